@@ -1,0 +1,438 @@
+// The state registry: three tables in registration order, searched linearly.
+// Lookups take the first match, so a duplicate registration resolves to the
+// earliest record.
+#include "state_registry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+RegistryScalar* g_scalars = nullptr;
+size_t g_scalar_count = 0;
+size_t g_scalar_capacity = 0;
+
+RegistryCollection g_collections[kRegistryCollectionCapacity];
+size_t g_collection_count = 0;
+
+RegistryString* g_strings = nullptr;
+size_t g_string_count = 0;
+size_t g_string_capacity = 0;
+
+bool g_failed = false;
+bool g_failure_reported = false;
+
+void report_provisioning_failure(const char* what, size_t number) {
+    if (!g_failure_reported) {
+        std::fprintf(stderr, "Kelvra mobile AOT could not provision %s registration %zu\n", what, number);
+        std::fflush(stderr);
+        g_failure_reported = true;
+    }
+    g_failed = true;
+}
+
+// Next capacity of a growable table, or 0 when its byte size would overflow.
+size_t grown_capacity(size_t capacity, size_t initial, size_t record_size) {
+    size_t next = capacity == 0 ? initial : capacity * 2;
+    if (next < capacity || next > SIZE_MAX / record_size) return 0;
+    return next;
+}
+
+size_t element_size(uint32_t type) {
+    switch (type) {
+        case kElementI32:
+        case kElementF32:
+            return 4;
+        case kElementU64:
+            return 8;
+        case kElementU8:
+            return 1;
+        case kElementI16:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+RegistryScalar* find_scalar(uint32_t hash, uint32_t type) {
+    for (size_t i = 0; i < g_scalar_count; ++i) {
+        if (g_scalars[i].name_hash == hash && g_scalars[i].type == type) return &g_scalars[i];
+    }
+    return nullptr;
+}
+
+RegistryScalar* find_or_create_scalar(uint32_t hash, uint32_t type) {
+    if (RegistryScalar* found = find_scalar(hash, type)) return found;
+    if (g_scalar_count == g_scalar_capacity) {
+        size_t capacity = grown_capacity(g_scalar_capacity, kRegistryScalarInitialCapacity, sizeof(RegistryScalar));
+        void* grown = capacity ? std::realloc(g_scalars, capacity * sizeof(RegistryScalar)) : nullptr;
+        if (grown == nullptr) {
+            report_provisioning_failure("scalar", g_scalar_count + 1);
+            return nullptr;
+        }
+        g_scalars = static_cast<RegistryScalar*>(grown);
+        g_scalar_capacity = capacity;
+    }
+    RegistryScalar* record = &g_scalars[g_scalar_count++];
+    std::memset(record, 0, sizeof *record);
+    record->name_hash = hash;
+    record->type = type;
+    return record;
+}
+
+RegistryCollection* find_collection(uint32_t name, uint32_t field, uint32_t type) {
+    for (size_t i = 0; i < g_collection_count; ++i) {
+        RegistryCollection& c = g_collections[i];
+        if (c.name_hash == name && c.field_hash == field && c.type == type) return &c;
+    }
+    return nullptr;
+}
+
+RegistryCollection* find_or_create_collection(uint32_t name, uint32_t field, uint32_t type) {
+    if (RegistryCollection* found = find_collection(name, field, type)) return found;
+    if (g_collection_count == kRegistryCollectionCapacity) {
+        report_provisioning_failure("array", g_collection_count + 1);
+        return nullptr;
+    }
+    RegistryCollection* record = &g_collections[g_collection_count++];
+    std::memset(record, 0, sizeof *record);
+    record->name_hash = name;
+    record->field_hash = field;
+    record->type = type;
+    return record;
+}
+
+// Grows a collection record to n elements; false when it cannot hold them.
+bool ensure(RegistryCollection* c, int64_t n) {
+    if (n < 1 || n > kRegistryMaxElements) return false;
+    const uint64_t want = static_cast<uint64_t>(n);
+    if (c->count >= want) return true;
+    if (c->bound) return false;
+    const size_t size = element_size(c->type);
+    void* grown = std::realloc(c->data, static_cast<size_t>(want) * size);
+    if (grown == nullptr) return false;
+    std::memset(static_cast<uint8_t*>(grown) + c->count * size, 0, static_cast<size_t>(want - c->count) * size);
+    c->data = grown;
+    c->count = want;
+    return true;
+}
+
+void bind_collection(uint32_t name, uint32_t field, uint32_t type, void* data, int64_t count) {
+    if (data == nullptr || count <= 0) return;
+    RegistryCollection* c = find_or_create_collection(name, field, type);
+    if (c == nullptr) return;
+    if (!c->bound) std::free(c->data);
+    c->bound = 1;
+    c->data = data;
+    c->count = static_cast<uint64_t>(count);
+}
+
+const RegistryString* find_string(uint32_t hash) {
+    for (size_t i = 0; i < g_string_count; ++i) {
+        if (g_strings[i].hash == hash) return &g_strings[i];
+    }
+    return nullptr;
+}
+
+int32_t scalar_i32(const RegistryScalar* s) {
+    return s->bound ? *static_cast<const int32_t*>(s->cell.address) : s->cell.i32;
+}
+
+float scalar_f32(const RegistryScalar* s) {
+    return s->bound ? *static_cast<const float*>(s->cell.address) : s->cell.f32;
+}
+
+// The collection that holds a text slot: a byte collection, or else an
+// integer one, under the text's hash with field 0.
+const RegistryCollection* find_text_slot(uint32_t hash) {
+    if (const RegistryCollection* c = find_collection(hash, 0, kElementU8)) return c;
+    return find_collection(hash, 0, kElementI32);
+}
+
+const char* measure_suffix(int32_t which) {
+    switch (which) {
+        case kTextLength:
+            return ".length";
+        case kTextMaxLength:
+            return ".max_length";
+        case kTextCharLength:
+            return ".char_length";
+        default:
+            return nullptr;
+    }
+}
+
+// Length in bytes of a well-formed UTF-8 sequence starting at s (at most
+// `left` bytes available), or 0 when the bytes there are not one.
+size_t utf8_sequence_length(const uint8_t* s, size_t left) {
+    const uint8_t b0 = s[0];
+    size_t n;
+    uint32_t cp;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        n = 2;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        n = 3;
+        cp = b0 & 0x0F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        n = 4;
+        cp = b0 & 0x07;
+    } else {
+        return 0;
+    }
+    if (left < n) return 0;
+    for (size_t i = 1; i < n; ++i) {
+        if ((s[i] & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (s[i] & 0x3F);
+    }
+    if (n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) return 0;
+    if (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) return 0;
+    return n;
+}
+
+int32_t utf8_char_count(const char* text) {
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(text);
+    size_t left = std::strlen(text);
+    uint64_t count = 0;
+    while (left > 0) {
+        size_t n = utf8_sequence_length(s, left);
+        if (n == 0) n = 1;
+        s += n;
+        left -= n;
+        ++count;
+    }
+    return count > INT32_MAX ? INT32_MAX : static_cast<int32_t>(count);
+}
+
+}  // namespace
+
+// ---- registration ------------------------------------------------------------
+
+void bind_f32_scalar(uint32_t name_hash, float* slot) {
+    if (RegistryScalar* s = find_or_create_scalar(name_hash, kElementF32)) {
+        s->bound = 1;
+        s->cell.address = slot;
+    }
+}
+
+void bind_i32_scalar(uint32_t name_hash, int32_t* slot) {
+    if (RegistryScalar* s = find_or_create_scalar(name_hash, kElementI32)) {
+        s->bound = 1;
+        s->cell.address = slot;
+    }
+}
+
+void bind_f32_collection(uint32_t name_hash, uint32_t field_hash, float* data, int64_t count) {
+    bind_collection(name_hash, field_hash, kElementF32, data, count);
+}
+
+void bind_i32_collection(uint32_t name_hash, uint32_t field_hash, int32_t* data, int64_t count) {
+    bind_collection(name_hash, field_hash, kElementI32, data, count);
+}
+
+void bind_u8_collection(uint32_t name_hash, uint32_t field_hash, uint8_t* data, int64_t count) {
+    bind_collection(name_hash, field_hash, kElementU8, data, count);
+}
+
+void register_string(uint32_t hash, const char* text) {
+    for (size_t i = 0; i < g_string_count; ++i) {
+        if (g_strings[i].hash == hash) {
+            g_strings[i].text = text;
+            return;
+        }
+    }
+    if (g_string_count == g_string_capacity) {
+        size_t capacity = grown_capacity(g_string_capacity, kRegistryStringInitialCapacity, sizeof(RegistryString));
+        void* grown = capacity ? std::realloc(g_strings, capacity * sizeof(RegistryString)) : nullptr;
+        if (grown == nullptr) {
+            g_failed = true;
+            return;
+        }
+        g_strings = static_cast<RegistryString*>(grown);
+        g_string_capacity = capacity;
+    }
+    g_strings[g_string_count++] = RegistryString{hash, text};
+}
+
+// ---- scalar access ---------------------------------------------------------------
+
+int32_t read_i32_scalar(uint32_t name_hash) {
+    const RegistryScalar* s = find_scalar(name_hash, kElementI32);
+    return s ? scalar_i32(s) : 0;
+}
+
+float read_f32_scalar(uint32_t name_hash) {
+    const RegistryScalar* s = find_scalar(name_hash, kElementF32);
+    return s ? scalar_f32(s) : 0.0f;
+}
+
+void write_i32_scalar(uint32_t name_hash, int32_t value) {
+    RegistryScalar* s = find_or_create_scalar(name_hash, kElementI32);
+    if (s == nullptr) return;
+    if (s->bound) {
+        *static_cast<int32_t*>(s->cell.address) = value;
+    } else {
+        s->cell.i32 = value;
+    }
+}
+
+void write_f32_scalar(uint32_t name_hash, float value) {
+    RegistryScalar* s = find_or_create_scalar(name_hash, kElementF32);
+    if (s == nullptr) return;
+    if (s->bound) {
+        *static_cast<float*>(s->cell.address) = value;
+    } else {
+        s->cell.f32 = value;
+    }
+}
+
+// ---- element access ---------------------------------------------------------------
+
+int32_t read_int_element(uint32_t name_hash, uint32_t field_hash, int32_t index) {
+    if (index < 0) return 0;
+    const uint64_t i = static_cast<uint64_t>(index);
+    if (const RegistryCollection* c = find_collection(name_hash, field_hash, kElementI32); c && i < c->count) {
+        return static_cast<const int32_t*>(c->data)[i];
+    }
+    if (const RegistryCollection* c = find_collection(name_hash, field_hash, kElementU8); c && i < c->count) {
+        return static_cast<const uint8_t*>(c->data)[i];
+    }
+    if (const RegistryCollection* c = find_collection(name_hash, field_hash, kElementI16); c && i < c->count) {
+        return static_cast<const int16_t*>(c->data)[i];
+    }
+    return 0;
+}
+
+void write_int_element(uint32_t name_hash, uint32_t field_hash, int32_t index, int32_t value) {
+    if (index < 0) return;
+    const uint64_t i = static_cast<uint64_t>(index);
+    RegistryCollection* c = find_collection(name_hash, field_hash, kElementI32);
+    if (c == nullptr) {
+        if (RegistryCollection* bytes = find_collection(name_hash, field_hash, kElementU8)) {
+            if (i < bytes->count) static_cast<uint8_t*>(bytes->data)[i] = static_cast<uint8_t>(value);
+            return;
+        }
+        if (RegistryCollection* shorts = find_collection(name_hash, field_hash, kElementI16)) {
+            if (i < shorts->count) {
+                static_cast<int16_t*>(shorts->data)[i] = static_cast<int16_t>(static_cast<uint16_t>(value));
+            }
+            return;
+        }
+        c = find_or_create_collection(name_hash, field_hash, kElementI32);
+        if (c == nullptr) return;
+    }
+    if (!ensure(c, static_cast<int64_t>(index) + 1)) return;
+    static_cast<int32_t*>(c->data)[i] = value;
+}
+
+float read_f32_element(uint32_t name_hash, uint32_t field_hash, int32_t index) {
+    if (index < 0) return 0.0f;
+    const RegistryCollection* c = find_collection(name_hash, field_hash, kElementF32);
+    if (c == nullptr || static_cast<uint64_t>(index) >= c->count) return 0.0f;
+    return static_cast<const float*>(c->data)[index];
+}
+
+void write_f32_element(uint32_t name_hash, uint32_t field_hash, int32_t index, float value) {
+    if (index < 0) return;
+    RegistryCollection* c = find_or_create_collection(name_hash, field_hash, kElementF32);
+    if (c == nullptr || !ensure(c, static_cast<int64_t>(index) + 1)) return;
+    static_cast<float*>(c->data)[index] = value;
+}
+
+// ---- texts ---------------------------------------------------------------------------
+
+int32_t text_measure(uint32_t name_hash, int32_t which) {
+    const char* suffix = measure_suffix(which);
+    if (suffix == nullptr) return 0;
+    if (const RegistryScalar* s = find_scalar(name_hash_extend(name_hash, suffix), kElementI32)) {
+        return scalar_i32(s);
+    }
+    const RegistryString* text = find_string(name_hash);
+    if (text == nullptr || text->text == nullptr) return 0;
+    if (which == kTextCharLength) return utf8_char_count(text->text);
+    const size_t length = std::strlen(text->text);
+    return length > INT32_MAX ? INT32_MAX : static_cast<int32_t>(length);
+}
+
+void text_set_measure(uint32_t name_hash, int32_t which, int32_t value) {
+    const char* suffix = measure_suffix(which);
+    if (suffix != nullptr) write_i32_scalar(name_hash_extend(name_hash, suffix), value);
+}
+
+char* text_copy(uint32_t text_hash) {
+    if (const RegistryCollection* slot = find_text_slot(text_hash)) {
+        const int32_t n = read_i32_scalar(name_hash_extend(text_hash, ".length"));
+        if (n < 0 || static_cast<uint64_t>(n) > slot->count) return nullptr;
+        char* copy = static_cast<char*>(std::malloc(static_cast<size_t>(n) + 1));
+        if (copy == nullptr) return nullptr;
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t v = slot->type == kElementU8 ? static_cast<const uint8_t*>(slot->data)[i]
+                                                       : static_cast<const int32_t*>(slot->data)[i];
+            if (v < 1 || v > 255) {
+                std::free(copy);
+                return nullptr;
+            }
+            copy[i] = static_cast<char>(v);
+        }
+        copy[n] = '\0';
+        return copy;
+    }
+    if (const RegistryString* text = find_string(text_hash); text && text->text) {
+        const size_t length = std::strlen(text->text);
+        char* copy = static_cast<char*>(std::malloc(length + 1));
+        if (copy != nullptr) std::memcpy(copy, text->text, length + 1);
+        return copy;
+    }
+    return nullptr;
+}
+
+void text_copy_into(uint32_t dest_hash, int32_t dest_start, uint32_t source_hash, int32_t source_start,
+                    int32_t count) {
+    if (count <= 0) return;
+    if (find_text_slot(source_hash) != nullptr) {
+        for (int32_t i = 0; i < count; ++i) {
+            write_int_element(dest_hash, 0, dest_start + i, read_int_element(source_hash, 0, source_start + i));
+        }
+        return;
+    }
+    const RegistryString* text = find_string(source_hash);
+    if (text == nullptr || text->text == nullptr) return;
+    const int64_t length = static_cast<int64_t>(std::strlen(text->text));
+    for (int32_t i = 0; i < count; ++i) {
+        const int64_t at = static_cast<int64_t>(source_start) + i;
+        const int32_t byte = at >= 0 && at < length ? static_cast<uint8_t>(text->text[at]) : 0;
+        write_int_element(dest_hash, 0, dest_start + i, byte);
+    }
+}
+
+// ---- lifecycle and views ----------------------------------------------------------------
+
+void registry_reset() {
+    for (size_t i = 0; i < g_collection_count; ++i) {
+        if (!g_collections[i].bound) std::free(g_collections[i].data);
+    }
+    std::memset(g_collections, 0, sizeof g_collections);
+    g_collection_count = 0;
+    std::free(g_scalars);
+    g_scalars = nullptr;
+    g_scalar_count = g_scalar_capacity = 0;
+    std::free(g_strings);
+    g_strings = nullptr;
+    g_string_count = g_string_capacity = 0;
+    g_failed = false;
+    g_failure_reported = false;
+}
+
+bool registration_failed() { return g_failed; }
+
+const RegistryCollection* registry_find_collection(uint32_t name_hash, uint32_t field_hash, uint32_t type) {
+    return find_collection(name_hash, field_hash, type);
+}
+
+size_t registry_scalar_count() { return g_scalar_count; }
+const RegistryScalar* registry_scalars() { return g_scalars; }
+size_t registry_collection_count() { return g_collection_count; }
+const RegistryCollection* registry_collections() { return g_collections; }
+size_t registry_string_count() { return g_string_count; }
+const RegistryString* registry_strings() { return g_strings; }
