@@ -46,7 +46,8 @@ TEST(StateLayoutCheck, Bounds) {
     StateLayout no_entries{0, nullptr, 2};
     EXPECT_FALSE(state_layout_validate(&no_entries, text, sizeof text));
     EXPECT_STREQ(text, "replay state descriptor is outside bounds");
-    StateLayout too_many{0, valid_entries().data(), 1000001};
+    const std::vector<StateLayoutEntry> entries = valid_entries();
+    StateLayout too_many{0, entries.data(), 1000001};
     EXPECT_FALSE(state_layout_validate(&too_many, text, sizeof text));
     EXPECT_STREQ(text, "replay state descriptor is outside bounds");
 }
