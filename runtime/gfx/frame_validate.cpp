@@ -1,0 +1,280 @@
+// Frame validation, count clamping and the frame trace (see frame_validate.h).
+#include "frame_validate.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "gfx_layout.h"
+
+using namespace gfx_layout;
+
+namespace {
+
+struct FailureText {
+    const char* name;
+    const char* stage;
+};
+
+constexpr FailureText kFailures[] = {
+    {"valid", "none"},
+    {"missing_i32_buffer", "command_header"},
+    {"missing_f32_buffer", "command_header"},
+    {"invalid_magic", "command_header"},
+    {"unsupported_version", "command_header"},
+    {"negative_count", "command_counts"},
+    {"excessive_count", "command_counts"},
+    {"invalid_text_span", "text_span"},
+    {"invalid_order_reference", "order_reference"},
+    {"invalid_clip_stack", "clip_stack"},
+    {"invalid_sprite_run", "sprite_run"},
+    {"invalid_sprite_instance", "sprite_instance"},
+};
+
+bool known_failure(int32_t code) { return code >= 1 && code <= kGfxInvalidSpriteInstance; }
+
+bool finite_bits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return (bits & 0x7f800000u) != 0x7f800000u;
+}
+
+int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+struct RawCounts {
+    int32_t lines, instances, texts, text_bytes, rects, order, clips, runs;
+};
+
+RawCounts raw_counts(const int32_t* i32) {
+    return {i32[kHeaderLines], i32[kHeaderInstances], i32[kHeaderTexts], i32[kHeaderTextBytes],
+            i32[kHeaderRects], i32[kHeaderOrder],     i32[kHeaderClips], i32[kHeaderRuns]};
+}
+
+bool run_valid(const int32_t* i32, const RawCounts& c, int32_t r) {
+    const int32_t* run = i32 + run_i32(r);
+    const int32_t start = run[0], count = run[1], clip = run[2];
+    if (start < 0 || count <= 0 || start > c.instances || count > c.instances - start) return false;
+    if (clip != -1 && (clip < 0 || clip >= c.clips)) return false;
+    for (int32_t a = 3; a < kRunInts; ++a) {
+        if (run[a] != 0) return false;
+    }
+    return true;
+}
+
+bool instance_valid(const int32_t* i32, const float* f32, int32_t i) {
+    const int32_t* ints = i32 + instance_i32(i);
+    const float* f = f32 + instance_f32(i);
+    if (ints[0] == 0 || ints[2] != 0) return false;
+    for (int32_t k = 0; k < kInstanceFloats; ++k) {
+        if (!finite_bits(f[k])) return false;
+    }
+    const float w = f[2], h = f[3], sx = f[4], sy = f[5], sw = f[6], sh = f[7];
+    if (w <= 0.0f || h <= 0.0f || sx < 0.0f || sy < 0.0f || sw < 0.0f || sh < 0.0f) return false;
+    if ((sw == 0.0f) != (sh == 0.0f)) return false;
+    return f[10] != 0.0f && f[11] != 0.0f;
+}
+
+bool text_valid(const int32_t* i32, int32_t text_bytes, int32_t k) {
+    const int32_t* item = i32 + text_i32(k);
+    const int32_t offset = item[1], length = item[2];
+    if (offset >= 0) return length >= 0 && offset < text_bytes && length < text_bytes - offset;
+    return offset != INT32_MIN && length == 0;
+}
+
+}  // namespace
+
+const char* gfx_validation_name(int32_t code) {
+    return known_failure(code) ? kFailures[code].name : "unknown_validation_failure";
+}
+
+const char* gfx_validation_stage(int32_t code) { return known_failure(code) ? kFailures[code].stage : "none"; }
+
+int32_t gfx_validate_frame(const int32_t* i32, const float* f32) {
+    if (i32 == nullptr) return kGfxMissingI32;
+    if (f32 == nullptr) return kGfxMissingF32;
+    if (i32[kHeaderMagic] != kMagic) return kGfxInvalidMagic;
+    const int32_t version = i32[kHeaderVersion];
+    if (version != kVersion && version != kOldVersion) return kGfxUnsupportedVersion;
+
+    const RawCounts c = raw_counts(i32);
+    if (c.lines < 0 || c.instances < 0 || c.texts < 0 || c.text_bytes < 0 || c.rects < 0 || c.order < 0 ||
+        c.clips < 0 || c.runs < 0) {
+        return kGfxNegativeCount;
+    }
+    if (c.lines > kMaxLinesAndRects || c.rects > kMaxLinesAndRects - c.lines || c.instances > kMaxInstances ||
+        c.texts > kMaxTexts || c.text_bytes > kMaxTextBytes || c.clips > kMaxClips || c.runs > kMaxRuns ||
+        c.order > kMaxOrder) {
+        return kGfxExcessiveCount;
+    }
+    for (int32_t r = 0; r < c.runs; ++r) {
+        if (!run_valid(i32, c, r)) return kGfxInvalidSpriteRun;
+    }
+    for (int32_t i = 0; i < c.instances; ++i) {
+        if (!instance_valid(i32, f32, i)) return kGfxInvalidSpriteInstance;
+    }
+    for (int32_t k = 0; k < c.texts; ++k) {
+        if (!text_valid(i32, c.text_bytes, k)) return kGfxInvalidTextSpan;
+    }
+    int32_t depth = 0;
+    for (int32_t n = 0; n < c.order; ++n) {
+        const int32_t entry = i32[order_i32(n)];
+        if (entry < 0) return kGfxInvalidOrderReference;
+        const int32_t kind = entry / kOrderKindScale;
+        const int32_t index = entry % kOrderKindScale;
+        switch (kind) {
+            case kKindLine:
+                if (index >= c.lines) return kGfxInvalidOrderReference;
+                break;
+            case kKindRun:
+                if (index >= c.runs) return kGfxInvalidOrderReference;
+                break;
+            case kKindText:
+                if (index >= c.texts) return kGfxInvalidOrderReference;
+                break;
+            case kKindRect:
+                if (index >= c.rects) return kGfxInvalidOrderReference;
+                break;
+            case kKindClipPush:
+                if (index >= c.clips || depth >= kMaxClipDepth) return kGfxInvalidOrderReference;
+                ++depth;
+                break;
+            case kKindClipPop:
+                if (index != 0) return kGfxInvalidOrderReference;
+                if (depth == 0) return kGfxInvalidClipStack;
+                --depth;
+                break;
+            default:
+                return kGfxInvalidOrderReference;
+        }
+    }
+    return depth != 0 ? kGfxInvalidClipStack : kGfxValid;
+}
+
+GfxCounts gfx_clamp_counts(const int32_t* i32) {
+    const RawCounts c = raw_counts(i32);
+    GfxCounts out{};
+    out.lines = clamp(c.lines, 0, kMaxLinesAndRects);
+    out.rects = clamp(c.rects, 0, kMaxLinesAndRects - out.lines);
+    out.instances = clamp(c.instances, 0, kMaxInstances);
+    out.runs = clamp(c.runs, 0, kMaxRuns);
+    out.texts = clamp(c.texts, 0, kMaxTexts);
+    out.text_bytes = clamp(c.text_bytes, 0, kMaxTextBytes);
+    out.clips = clamp(c.clips, 0, kMaxClips);
+    out.order = clamp(c.order, 0, kMaxOrder);
+    return out;
+}
+
+bool gfx_text_span_valid(const int32_t* i32, const GfxCounts& counts, int32_t k) {
+    const int32_t* item = i32 + text_i32(k);
+    const int32_t offset = item[1], length = item[2];
+    return offset >= 0 && length >= 0 && offset < counts.text_bytes && length < counts.text_bytes - offset;
+}
+
+// ---- frame trace ----------------------------------------------------------------
+
+namespace {
+
+struct Trace {
+    uint32_t h = 0xccf7ed9du;
+
+    void tag(uint32_t t) { h = (h ^ t) * 0x502c3f11u; }
+    void byte(uint8_t b) { h = (h ^ b) * 0x01000193u; }
+    void word(uint32_t w) {
+        for (int s = 0; s < 32; s += 8) byte(static_cast<uint8_t>(w >> s));
+    }
+    void i32s(const int32_t* p, int32_t n) {
+        for (int32_t k = 0; k < n; ++k) word(static_cast<uint32_t>(p[k]));
+    }
+    void f32s(const float* p, int32_t n) {
+        for (int32_t k = 0; k < n; ++k) {
+            uint32_t bits;
+            std::memcpy(&bits, p + k, 4);
+            word(bits);
+        }
+    }
+};
+
+void trace_run(Trace& t, const int32_t* i32, const float* f32, const GfxCounts& c, int32_t r) {
+    const int32_t* run = i32 + run_i32(r);
+    t.tag(10);
+    t.i32s(run, kRunInts);
+    const int32_t start = run[0], count = run[1];
+    if (start < 0 || count <= 0) return;
+    for (int32_t i = start; i < c.instances && i - start < count; ++i) {
+        t.tag(3);
+        t.i32s(i32 + instance_i32(i), kInstanceInts);
+        t.f32s(f32 + instance_f32(i), kInstanceFloats);
+    }
+}
+
+void trace_text(Trace& t, const int32_t* i32, const float* f32, const uint8_t* u8, const GfxCounts& c, int32_t k) {
+    const int32_t* item = i32 + text_i32(k);
+    t.tag(item[1] >= 0 ? 5 : 4);
+    t.i32s(item, kTextInts);
+    t.f32s(f32 + text_f32(k), kTextFloats);
+    if (u8 != nullptr && item[2] > 0 && gfx_text_span_valid(i32, c, k)) {
+        for (int32_t b = 0; b < item[2]; ++b) t.byte(u8[item[1] + b]);
+    }
+}
+
+}  // namespace
+
+uint32_t gfx_frame_trace(const int32_t* i32, const float* f32, const uint8_t* u8, const GfxCounts& c) {
+    Trace t;
+    const int32_t flags = i32[kHeaderFlags];
+    if (flags & kFlagClear) {
+        t.tag(1);
+        t.f32s(f32 + kClearF32, 4);
+    }
+    if (c.order == 0) {
+        for (int32_t i = 0; i < c.lines; ++i) {
+            t.tag(2);
+            t.f32s(f32 + line_f32(i), kRecordFloats);
+        }
+        for (int32_t j = 0; j < c.rects; ++j) {
+            t.tag(7);
+            t.f32s(f32 + rect_f32(j), kRecordFloats);
+        }
+        for (int32_t r = 0; r < c.runs; ++r) trace_run(t, i32, f32, c, r);
+        for (int32_t k = 0; k < c.texts; ++k) trace_text(t, i32, f32, u8, c, k);
+    } else {
+        for (int32_t n = 0; n < c.order; ++n) {
+            const int32_t entry = i32[order_i32(n)];
+            if (entry < 0) continue;
+            const int32_t kind = entry / kOrderKindScale;
+            const int32_t index = entry % kOrderKindScale;
+            switch (kind) {
+                case kKindLine:
+                    if (index < c.lines) {
+                        t.tag(2);
+                        t.f32s(f32 + line_f32(index), kRecordFloats);
+                    }
+                    break;
+                case kKindRun:
+                    if (index < c.runs) trace_run(t, i32, f32, c, index);
+                    break;
+                case kKindText:
+                    if (index < c.texts) trace_text(t, i32, f32, u8, c, index);
+                    break;
+                case kKindRect:
+                    if (index < c.rects) {
+                        t.tag(7);
+                        t.f32s(f32 + rect_f32(index), kRecordFloats);
+                    }
+                    break;
+                case kKindClipPush:
+                    if (index < c.clips) {
+                        t.tag(8);
+                        t.f32s(f32 + clip_f32(index), kClipFloats);
+                    }
+                    break;
+                case kKindClipPop:
+                    if (index == 0) t.tag(9);
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    if (flags & kFlagComplete) t.tag(6);
+    return t.h;
+}
