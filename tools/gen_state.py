@@ -320,14 +320,7 @@ def emit_source(scalars, fields, collections, strings):
     w("")
     w(f"extern const StateLayout kelvra_state_layout = {{{total}u, kLayoutEntries, {len(entries)}u}};")
     w("")
-    # A canonical text of every registered slot with its type, capacity and
-    # snapshot place. It depends only on the table, never on the compiler.
-    lines = []
-    for s in scalars:
-        lines.append(f"scalar\t{s.path}\t\t{s.type}\t1\t{'host' if s.host else 'state'}")
-    for c in fields:
-        lines.append(f"collection\t{c.path}\t{c.field}\t{c.type}\t{c.count}\t{'host' if c.host else 'state'}")
-    lines.append(f"snapshot_bytes\t{total}")
+    lines = slot_layout_text(scalars, fields, total).splitlines()
     text = "".join(l + "\n" for l in lines)
     w("extern const char kelvra_slot_layout_text[] =")
     for l in lines:
@@ -335,6 +328,19 @@ def emit_source(scalars, fields, collections, strings):
     w("    ;")
     w(f"extern const uint32_t kelvra_slot_layout_text_length = {len(text.encode())}u;")
     return "\n".join(out) + "\n"
+
+
+def slot_layout_text(scalars, fields, total):
+    """A canonical text of every registered slot with its type, capacity and
+    whether it is in the snapshot. It depends only on the table, never on the
+    compiler."""
+    lines = []
+    for s in scalars:
+        lines.append(f"scalar\t{s.path}\t\t{s.type}\t1\t{'host' if s.host else 'state'}")
+    for c in fields:
+        lines.append(f"collection\t{c.path}\t{c.field}\t{c.type}\t{c.count}\t{'host' if c.host else 'state'}")
+    lines.append(f"snapshot_bytes\t{total}")
+    return "".join(l + "\n" for l in lines)
 
 
 def write_if_changed(path, text):

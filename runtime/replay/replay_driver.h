@@ -1,6 +1,7 @@
-// Replay verification as the runtime drives it: open a recorded file against
-// this build's identity, load its initial state, feed its recorded host frame
-// lanes tick by tick and compare state digests at checkpoints and at the end.
+// The replay driver as the runtime calls it: opening a replay file against
+// the build's identity, loading the recorded initial state, feeding the
+// recorded lanes of each tick and verifying the state after it. One replay
+// context lives in the driver; the runtime opens it at most once per run.
 #pragma once
 
 #include <cstddef>
@@ -8,92 +9,39 @@
 
 #include "kelvra_guest_abi.h"
 
-struct cJSON;
-
-// The outcome of a replay so far. status: 0 fine so far, 1 complete,
-// negative a failure class.
+// The outcome of a replay, kept up to date while it runs.
 struct ReplayReceipt {
-    int32_t status;
+    int32_t status;           // 0 fine so far, 1 complete, negative: failure class
     uint64_t tick;
     uint64_t interval_start;
     uint8_t verified;
     uint8_t completed;
-    char code[32];
-    char diagnostic[513];
+    char code[32];            // lower-case code word, at most 31 characters
+    char diagnostic[513];     // at most 512 characters
 };
 
-// One host frame lane the guest reads.
-struct ReplayInputDescriptor {
-    uint32_t slot;
-    uint32_t index;
-    const char* path;
-    const char* family;
-};
+// The build identity record a replay file must match; defined by the
+// replay driver.
+struct ReplayBuildIdentity;
 
-// What a replay file must match to be accepted by this build.
-struct BuildIdentity {
-    const char* kelvra_version;
-    const char* release_id;
-    const char* source_sha256;
-    const char* state_layout_sha256;
-    const char* compiler_layout_sha256;
-    const char* asset_manifest_sha256;  // null when the package has none
-    uint32_t host_schema_version;
-    uint32_t host_i32_count;
-    uint32_t host_f32_count;
-    const char* input_usage_sha256;
-    uint32_t tick_rate_hz;
-    const char* hash_scope;
-    const char* determinism_profile;
-    uint32_t controller_schema_version;  // 0 = none
-    const ReplayInputDescriptor* observed_i32;
-    size_t observed_i32_count;
-    const ReplayInputDescriptor* observed_f32;
-    size_t observed_f32_count;
-};
+// The identity of this build.
+const ReplayBuildIdentity* replay_build_identity();
 
-// The parsed replay and its progress. Owned by the runtime; zeroed by
-// replay_reset and replay_close (except for the receipt after a failure).
-struct ReplayContext {
-    cJSON* document;
-    const BuildIdentity* identity;
-    const StateLayout* layout;
-    uint32_t i32_lane_count;
-    uint32_t f32_lane_count;
-    size_t i32_slot_count;
-    size_t f32_slot_count;
-    uint64_t total_ticks;
-    int32_t* i32_values;   // current value of each observed i32 slot
-    uint32_t* f32_bits;    // current bits of each observed f32 slot
-    uint64_t next_tick;
-    const cJSON* segment;  // current segment
-    uint64_t ticks_before_segment;
-    bool segment_applied;
-    const cJSON* next_checkpoint;
-    uint64_t last_verified_tick;
-    bool opened;
-    bool begun;
-    SnapshotInterface snapshot;
-    ReplayReceipt receipt;
-};
-
-void replay_reset(ReplayContext* context);
-// 0 when the file is accepted, else the negative status of the failure
-// (-1 without a report when an argument is missing or the length is outside
-// 1..268435456).
-int32_t replay_open(ReplayContext* context, const uint8_t* bytes, size_t length, const BuildIdentity* identity,
+// Zeroes the context.
+void replay_reset();
+// Parses and checks the file. 0, or the failure's negative status.
+int32_t replay_open(const uint8_t* bytes, size_t length, const ReplayBuildIdentity* identity,
                     const StateLayout* layout);
-void replay_close(ReplayContext* context);
-ReplayReceipt replay_receipt_of(const ReplayContext* context);
+// Loads the recorded initial state into the guest and checks it. 0 or a negative status.
+int32_t replay_begin(const SnapshotInterface* snapshot);
+// Writes the recorded lanes of `tick`. 0 or a negative status.
+int32_t replay_input(uint64_t tick, int32_t* i32_lanes, size_t i32_count, float* f32_lanes, size_t f32_count);
+// Checks the state after `tick`: 0 continue, 1 complete, negative failure.
+int32_t replay_verify(uint64_t tick);
+// Releases the context (the receipt is kept by the caller before this).
+void replay_close();
+// The context's receipt.
+ReplayReceipt replay_context_receipt();
 
-// Loads and checks the recorded initial state (after the guest's main ran).
-int32_t replay_begin(ReplayContext* context, const SnapshotInterface* snapshot);
-// Writes the recorded lanes of `tick` into the host frame buffers.
-int32_t replay_input(ReplayContext* context, uint64_t tick, int32_t* i32_lanes, size_t i32_lane_count,
-                     float* f32_lanes, size_t f32_lane_count);
-// Compares the state after `tick` when a digest is recorded for it: 0 to
-// continue, 1 when the replay is complete, negative on failure.
-int32_t replay_verify(ReplayContext* context, uint64_t tick);
-
-// This build's identity.
-const BuildIdentity* kelvra_build_identity();
+// Status of a divergence, as the receipt carries it.
+inline constexpr int32_t kReplayDivergedStatus = -9;

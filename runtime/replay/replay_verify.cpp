@@ -1,0 +1,333 @@
+// Driving an opened replay: load the recorded initial state, feed the
+// recorded lanes tick by tick, and compare canonical state digests at the
+// checkpoints and at the end.
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "replay_context.h"
+#include "replay_json_checks.h"
+#include "replay_report.h"
+#include "sha256.h"
+
+namespace {
+
+constexpr char kStateDigestDomain[] = "kelvra.simulation-state.v1";   // hashed with its NUL
+constexpr char kInputUsageDomain[] = "kelvra.replay.input-usage.v1";  // hashed with its NUL
+constexpr const char* kInitialValueMembers[] = {"location", "value"};
+constexpr const char* kScalarLocationMembers[] = {"kind", "path"};
+constexpr const char* kCollectionLocationMembers[] = {"kind", "path", "field", "index"};
+constexpr const char* kValueMembers[] = {"type_name", "bits"};
+
+uint8_t type_tag(const char* type) {
+    static const char* const kTags[] = {"i32", "f32", "f64", "bool", "u8", "u16"};
+    for (uint8_t i = 0; i < 6; ++i) {
+        if (std::strcmp(type, kTags[i]) == 0) return static_cast<uint8_t>(i + 1);
+    }
+    return 7;
+}
+
+void hash_text(Sha256* hash, const char* text) {
+    const size_t length = std::strlen(text);
+    sha256_update_u64(hash, length);
+    sha256_update(hash, text, length);
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Takes the digest of the live guest's state into hex[65].
+int32_t live_state_digest(ReplayContext* c, char hex[65], const char* allocation_text) {
+    if (c->snapshot.write == nullptr) {
+        return replay_fail(c, -7, "missing_snapshot_abi", "replay state snapshot write operation is unavailable");
+    }
+    const size_t size = static_cast<size_t>(c->layout->total_size);
+    uint8_t* buffer = static_cast<uint8_t*>(std::calloc(size + 1, 1));
+    if (buffer == nullptr) return replay_fail(c, -3, "allocation_failed", "%s", allocation_text);
+    const int32_t written = c->snapshot.write(c->snapshot.context, buffer, size);
+    int32_t status = 0;
+    if (written < 0 || static_cast<size_t>(written) != size) {
+        status = replay_fail(c, -8, "state_bytes_mismatch", "replay state snapshot write returned %d", written);
+    } else {
+        status = replay_state_digest(c, buffer, hex);
+    }
+    std::free(buffer);
+    return status;
+}
+
+// Finds the layout entry a recorded initial value names; -1 when none.
+int64_t find_entry(const StateLayout* layout, const char* kind, const char* path, const char* field, int64_t index) {
+    for (uint64_t e = 0; e < layout->entry_count; ++e) {
+        const StateLayoutEntry& entry = layout->entries[e];
+        if (std::strcmp(entry.kind, kind) == 0 && std::strcmp(entry.path, path) == 0 &&
+            std::strcmp(entry.field, field) == 0) {
+            return static_cast<uint64_t>(index) < entry.count ? static_cast<int64_t>(e) : -1;
+        }
+    }
+    return -1;
+}
+
+int32_t load_initial_values(ReplayContext* c, const cJSON* values, uint8_t* buffer) {
+    int64_t previous_entry = -1, previous_index = -1;
+    for (const cJSON* item = values->child; item != nullptr; item = item->next) {
+        if (!check_object(c, item, members(kInitialValueMembers))) return c->receipt.status;
+        const cJSON* location = member(item, "location");
+        const cJSON* kind = cJSON_IsObject(location) ? member(location, "kind") : nullptr;
+        if (!cJSON_IsString(kind)) {
+            return replay_fail(c, -8, "invalid_initial_state", "replay initial state location kind is invalid");
+        }
+        const bool scalar = std::strcmp(kind->valuestring, "scalar") == 0;
+        if (!scalar && std::strcmp(kind->valuestring, "collection") != 0) {
+            return replay_fail(c, -8, "invalid_initial_state", "replay initial state location kind is unknown");
+        }
+        if (!check_object(c, location, scalar ? members(kScalarLocationMembers) : members(kCollectionLocationMembers))) {
+            return c->receipt.status;
+        }
+        const char* path = check_text(c, location, "path");
+        if (path == nullptr) return c->receipt.status;
+        const char* field = "";
+        int64_t index = 0;
+        if (!scalar) {
+            const cJSON* f = member(location, "field");
+            if (!cJSON_IsString(f) || strnlen(f->valuestring, kReplayMaxText + 1) > kReplayMaxText) {
+                return replay_fail(c, -2, "invalid_text", "replay field '%s' is not bounded text", "field");
+            }
+            field = f->valuestring;
+            if (!check_integer(c, location, "index", 0, 999999, &index)) return c->receipt.status;
+        }
+        const int64_t e = find_entry(c->layout, kind->valuestring, path, field, index);
+        if (e < 0) {
+            return replay_fail(c, -8, "state_location_mismatch", "replay initial state location is absent or out of bounds");
+        }
+        if (e < previous_entry || (e == previous_entry && index <= previous_index)) {
+            return replay_fail(c, -8, "noncanonical_initial_state",
+                               "replay initial state locations must be strictly ordered and unique");
+        }
+        previous_entry = e;
+        previous_index = index;
+
+        const StateLayoutEntry& entry = c->layout->entries[e];
+        const cJSON* value = member(item, "value");
+        if (!check_object(c, value, members(kValueMembers))) return c->receipt.status;
+        const char* type_name = check_text(c, value, "type_name");
+        const char* bits = type_name ? check_text(c, value, "bits") : nullptr;
+        if (bits == nullptr) return c->receipt.status;
+        if (std::strcmp(type_name, entry.type) != 0 || std::strlen(bits) != 2 * entry.width) {
+            return replay_fail(c, -8, "state_type_mismatch",
+                               "replay initial state scalar type or width differs from descriptor");
+        }
+        for (const char* p = bits; *p; ++p) {
+            if (hex_digit(*p) < 0) {
+                return replay_fail(c, -8, "state_type_mismatch",
+                                   "replay initial state scalar bits are not lowercase hexadecimal");
+            }
+        }
+        uint8_t* out = buffer + entry.offset + static_cast<uint64_t>(index) * entry.width;
+        bool all_zero = true;
+        for (uint64_t b = 0; b < entry.width; ++b) {
+            // The last two hex digits are the lowest byte.
+            const char* pair = bits + 2 * (entry.width - 1 - b);
+            out[b] = static_cast<uint8_t>(hex_digit(pair[0]) * 16 + hex_digit(pair[1]));
+            all_zero = all_zero && out[b] == 0;
+        }
+        if (std::strcmp(entry.type, "bool") == 0 && out[0] > 1) {
+            return replay_fail(c, -8, "invalid_state_value", "replay initial state bool is outside 0..1");
+        }
+        if (all_zero) {
+            return replay_fail(c, -8, "noncanonical_initial_state", "replay initial state must omit default values");
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int32_t replay_state_digest(ReplayContext* c, const uint8_t* snapshot, char hex[65]) {
+    Sha256 hash;
+    if (!sha256_begin(&hash)) return replay_fail(c, -3, "allocation_failed", "replay state digest allocation failed");
+    sha256_update(&hash, kStateDigestDomain, sizeof kStateDigestDomain);
+    char name[kReplayMaxText * 2 + 32];
+    for (uint64_t e = 0; e < c->layout->entry_count; ++e) {
+        const StateLayoutEntry& entry = c->layout->entries[e];
+        const uint8_t tag = type_tag(entry.type);
+        const bool is_bool = tag == 4;
+        const bool scalar = std::strcmp(entry.kind, "scalar") == 0;
+        for (uint64_t i = 0; i < entry.count; ++i) {
+            const uint8_t* element = snapshot + entry.offset + i * entry.width;
+            if (is_bool && element[0] > 1) {
+                sha256_abandon(&hash);
+                return replay_fail(c, -8, "invalid_state_value", "replay state bool is outside 0..1");
+            }
+            if (scalar) {
+                hash_text(&hash, entry.path);
+            } else {
+                const int n = std::snprintf(name, sizeof name, "%s[%" PRIu64 "].%s", entry.path, i, entry.field);
+                sha256_update_u64(&hash, static_cast<uint64_t>(n));
+                sha256_update(&hash, name, static_cast<size_t>(n));
+            }
+            sha256_update(&hash, &tag, 1);
+            sha256_update(&hash, element, static_cast<size_t>(entry.width));
+        }
+    }
+    if (!sha256_finish(&hash, hex)) return replay_fail(c, -3, "allocation_failed", "replay state digest failed");
+    return 0;
+}
+
+void replay_input_usage_digest(const ReplayInputDescriptor* i32_list, size_t i32_count,
+                               const ReplayInputDescriptor* f32_list, size_t f32_count, char hex[65]) {
+    Sha256 hash;
+    if (!sha256_begin(&hash)) {
+        hex[0] = '\0';
+        return;
+    }
+    sha256_update(&hash, kInputUsageDomain, sizeof kInputUsageDomain);
+    const struct {
+        char family;
+        const ReplayInputDescriptor* list;
+        size_t count;
+    } lists[2] = {{'i', i32_list, i32_count}, {'f', f32_list, f32_count}};
+    for (const auto& l : lists) {
+        sha256_update(&hash, &l.family, 1);
+        sha256_update_u64(&hash, l.count);
+        for (size_t i = 0; i < l.count; ++i) {
+            sha256_update_u64(&hash, l.list[i].slot);
+            sha256_update_u64(&hash, l.list[i].index);
+            hash_text(&hash, l.list[i].path);
+            hash_text(&hash, l.list[i].family);
+        }
+    }
+    sha256_finish(&hash, hex);
+}
+
+int32_t replay_begin(ReplayContext* c, const SnapshotInterface* snapshot) {
+    if (snapshot == nullptr || snapshot->size == nullptr || snapshot->write == nullptr || snapshot->restore == nullptr) {
+        return replay_fail(c, -7, "missing_snapshot_abi",
+                           "replay requires size, write, and restore state snapshot operations");
+    }
+    c->snapshot = *snapshot;
+    const int32_t size = snapshot->size(snapshot->context);
+    if (size < 0 || static_cast<uint64_t>(size) != c->layout->total_size) {
+        return replay_fail(c, -8, "state_bytes_mismatch", "replay state snapshot size %d differs from descriptor", size);
+    }
+    uint8_t* buffer = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size) + 1, 1));
+    if (buffer == nullptr) return replay_fail(c, -3, "allocation_failed", "replay state snapshot allocation failed");
+
+    const cJSON* initial_state = member(c->document, "initial_state");
+    const char* recorded = member(initial_state, "state_sha256")->valuestring;
+    char digest[65];
+    int32_t status = load_initial_values(c, member(initial_state, "values"), buffer);
+    if (status == 0) status = replay_state_digest(c, buffer, digest);
+    if (status == 0 && std::strcmp(digest, recorded) != 0) {
+        status = replay_fail(c, -8, "state_mismatch", "replay initial state hash differs");
+    }
+    if (status == 0) {
+        const int32_t restored = snapshot->restore(snapshot->context, buffer, static_cast<size_t>(size));
+        if (restored != size) {
+            status = replay_fail(c, -8, "state_bytes_mismatch", "replay state snapshot restore returned %d", restored);
+        }
+    }
+    std::free(buffer);
+    if (status == 0) status = live_state_digest(c, digest, "replay state snapshot allocation failed");
+    if (status == 0 && std::strcmp(digest, recorded) != 0) {
+        status = replay_fail(c, -8, "state_mismatch", "replay restored initial state hash differs");
+    }
+    if (status != 0) return status;
+    c->begun = true;
+    c->receipt.status = 0;
+    c->receipt.tick = 0;
+    c->receipt.verified = 1;
+    c->receipt.completed = 0;
+    return 0;
+}
+
+int32_t replay_input(ReplayContext* c, uint64_t tick, int32_t* i32_lanes, size_t i32_lane_count, float* f32_lanes,
+                     size_t f32_lane_count) {
+    if (!c->begun || i32_lanes == nullptr || f32_lanes == nullptr || i32_lane_count != c->i32_lane_count ||
+        f32_lane_count != c->f32_lane_count) {
+        return replay_fail(c, -1, "input_dimensions", "replay HostFrame dimensions are not initialized");
+    }
+    if (tick != c->next_tick || tick < 1 || tick > c->total_ticks) {
+        return replay_fail(c, -10, "tick_sequence", "replay expected tick %llu, found %llu",
+                           static_cast<unsigned long long>(c->next_tick), static_cast<unsigned long long>(tick));
+    }
+    for (;;) {
+        if (c->segment == nullptr) {
+            return replay_fail(c, -2, "segment_coverage", "replay has no segment for tick %llu",
+                               static_cast<unsigned long long>(tick));
+        }
+        const uint64_t gap = static_cast<uint64_t>(member(c->segment, "tick_gap")->valuedouble);
+        const uint64_t run = static_cast<uint64_t>(member(c->segment, "run_ticks")->valuedouble);
+        const uint64_t p = c->ticks_before_segment;
+        if (tick <= p + gap) break;
+        if (tick <= p + gap + run) {
+            if (!c->segment_applied) {
+                for (const cJSON* ch = member(c->segment, "i32_changes")->child; ch; ch = ch->next) {
+                    c->i32_values[static_cast<size_t>(member(ch, "slot")->valuedouble)] =
+                        static_cast<int32_t>(member(ch, "value")->valuedouble);
+                }
+                for (const cJSON* ch = member(c->segment, "f32_changes")->child; ch; ch = ch->next) {
+                    c->f32_bits[static_cast<size_t>(member(ch, "slot")->valuedouble)] =
+                        static_cast<uint32_t>(member(ch, "bits")->valuedouble);
+                }
+                c->segment_applied = true;
+            }
+            break;
+        }
+        c->ticks_before_segment = p + gap + run;
+        c->segment = c->segment->next;
+        c->segment_applied = false;
+    }
+    std::memset(i32_lanes, 0, i32_lane_count * sizeof(int32_t));
+    std::memset(f32_lanes, 0, f32_lane_count * sizeof(float));
+    for (size_t s = 0; s < c->i32_slot_count; ++s) i32_lanes[c->identity->observed_i32[s].index] = c->i32_values[s];
+    for (size_t s = 0; s < c->f32_slot_count; ++s) {
+        std::memcpy(&f32_lanes[c->identity->observed_f32[s].index], &c->f32_bits[s], sizeof(float));
+    }
+    c->next_tick = tick + 1;
+    replay_receipt_set(c, 0, tick, 0, 0, "");
+    return 0;
+}
+
+int32_t replay_verify(ReplayContext* c, uint64_t tick) {
+    if (tick < 1 || tick + 1 != c->next_tick || tick <= c->last_compared_tick) {
+        return replay_fail(c, -10, "tick_sequence", "replay verification expected tick %llu, found %llu",
+                           static_cast<unsigned long long>(c->next_tick - 1), static_cast<unsigned long long>(tick));
+    }
+    c->last_compared_tick = tick;
+    const char* expected = nullptr;
+    if (tick == c->total_ticks) {
+        expected = member(member(c->document, "final_state"), "state_sha256")->valuestring;
+    } else if (c->next_checkpoint != nullptr &&
+               static_cast<uint64_t>(member(c->next_checkpoint, "tick")->valuedouble) == tick) {
+        expected = member(c->next_checkpoint, "state_sha256")->valuestring;
+        c->next_checkpoint = c->next_checkpoint->next;
+    }
+    if (expected == nullptr) {
+        replay_receipt_set(c, 0, tick, 0, 0, "");
+        return 0;
+    }
+    char actual[65];
+    const int32_t status = live_state_digest(c, actual, "replay verification snapshot allocation failed");
+    if (status != 0) return status;
+    if (std::strcmp(actual, expected) != 0) {
+        const uint64_t v = c->last_verified_tick;
+        c->receipt.tick = tick;
+        c->receipt.interval_start = v + 1;
+        return replay_fail(c, -9, "replay_diverged",
+                           "replay diverged within ticks %llu..=%llu; detected at checkpoint %llu (expected %.64s, "
+                           "actual %.64s)",
+                           static_cast<unsigned long long>(v + 1), static_cast<unsigned long long>(tick),
+                           static_cast<unsigned long long>(tick), expected, actual);
+    }
+    c->last_verified_tick = tick;
+    if (tick == c->total_ticks) {
+        replay_receipt_set(c, 1, tick, 1, 1, "replay_complete");
+        return 1;
+    }
+    replay_receipt_set(c, 0, tick, 1, 0, "");
+    return 0;
+}

@@ -1,0 +1,25 @@
+// SHA-256 (FIPS 180-4) through OpenSSL's libcrypto, with the digest written
+// as 64 lowercase hexadecimal characters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr size_t kSha256HexLength = 64;
+
+struct Sha256 {
+    void* state;  // OpenSSL digest context
+};
+
+bool sha256_begin(Sha256* hash);
+void sha256_update(Sha256* hash, const void* bytes, size_t length);
+void sha256_update_u64(Sha256* hash, uint64_t value);  // 8 bytes, little-endian
+// Writes the digest as 64 hex characters and a NUL into hex[65]; releases the context.
+bool sha256_finish(Sha256* hash, char hex[kSha256HexLength + 1]);
+// Releases the context without a digest (after a failure midway).
+void sha256_abandon(Sha256* hash);
+
+bool sha256_hex(const void* bytes, size_t length, char hex[kSha256HexLength + 1]);
+
+// True when text is exactly 64 characters of 0-9 and a-f.
+bool is_sha256_hex(const char* text);
