@@ -1,12 +1,31 @@
 // The guest's four entries as the host sees them.
+#include "frame_unpack.h"
 #include "gfx.h"
 #include "kelvra_guest_abi.h"
 #include "state_slots.h"
 
 void kelvra_register_state();
 
-static int32_t guest_main() { return 0; }
-static int32_t guest_tick() { return 0; }
+// Asks the host for windowed presentation at w x h: the request is taken
+// when host_req_seq changes.
+static void request_windowed(int32_t w, int32_t h) {
+    host_req_flags = 1;
+    host_req_window_w_px = w;
+    host_req_window_h_px = h;
+    host_req_seq += 1;
+}
+
+static int32_t guest_main() {
+    frame_unpack();
+    request_windowed(2000, 900);
+    return 0;
+}
+
+static int32_t guest_tick() {
+    frame_unpack();
+    if (app::frame::quit_requested != 0) return 1;
+    return 0;
+}
 // One frame of drawing into the render command buffer. Until the resource
 // set is ready the frame is a plain light-blue clear.
 static int32_t guest_render() {

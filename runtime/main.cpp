@@ -1,16 +1,11 @@
-// Process entry. (The window, loop and runtime driver are not built yet: for
-// now the entry registers the guest's state and calls its entries once.)
-#include <cstdio>
+// Process entry: SDL is told that main has been reached, then the host
+// entry runs the game with the guest program.
+#define SDL_MAIN_HANDLED
+#include <SDL3/SDL_main.h>
 
-#include "state_registry.h"
+#include "host_entry.h"
 
-int main() {
-    registry_reset();
-    kelvra_guest_entries.register_state();
-    if (registration_failed()) return -1;
-    int32_t code = kelvra_guest_entries.main();
-    if (code == 0) code = kelvra_guest_entries.tick();
-    if (code == 0) code = kelvra_guest_entries.render();
-    registry_reset();
-    return code;
+int main(int argc, char** argv) {
+    SDL_SetMainReady();
+    return host_entry(argc, argv, &kelvra_guest_entries);
 }

@@ -1,0 +1,143 @@
+#include "display_metrics.h"
+
+#include <SDL3/SDL_render.h>
+#include <SDL3/SDL_video.h>
+
+#include "gfx_hooks.h"
+#include "window.h"
+
+namespace {
+
+DisplayState g_display;
+
+IntRect to_int_rect(const SDL_Rect& r) { return IntRect{r.x, r.y, r.w, r.h}; }
+
+// The usable bounds of the window's display (or the primary one).
+bool usable_bounds(SDL_Window* window, SDL_Rect* bounds, SDL_DisplayID* display_out) {
+    SDL_DisplayID display = SDL_GetDisplayForWindow(window);
+    if (display == 0) display = SDL_GetPrimaryDisplay();
+    if (display_out != nullptr) *display_out = display;
+    return display != 0 && SDL_GetDisplayUsableBounds(display, bounds);
+}
+
+IntRect read_safe_rect(SDL_Window* window, int32_t native_w, int32_t native_h) {
+    SDL_Rect safe{};
+    const bool has_safe = SDL_GetWindowSafeArea(window, &safe);
+    const IntRect window_safe = to_int_rect(safe);
+    SDL_Rect bounds{};
+    const bool has_bounds = usable_bounds(window, &bounds, nullptr);
+    const IntRect usable = to_int_rect(bounds);
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(window, &wx, &wy);
+    return display_safe_rect(native_w, native_h, has_safe ? &window_safe : nullptr, has_bounds ? &usable : nullptr,
+                             wx, wy);
+}
+
+}  // namespace
+
+DisplayState& display_state() { return g_display; }
+
+void display_state_reset(int32_t w, int32_t h) {
+    g_display = DisplayState{};
+    g_display.logical_w = g_display.native_w = g_display.drawable_w = w;
+    g_display.logical_h = g_display.native_h = g_display.drawable_h = h;
+    g_display.metrics = display_metrics_build(w, h, w, h, w, h, IntRect{0, 0, w, h});
+    g_display.screen_w = w;
+    g_display.screen_h = h;
+    g_display.density = g_display.font_ratio = g_display.sprite_ratio = Fraction{0, 1};
+    g_display.rasterising_scale = 1.0f;
+}
+
+void display_set_logical_size(int32_t w, int32_t h) {
+    g_display.logical_w = w;
+    g_display.logical_h = h;
+    g_display.resized = true;
+}
+
+void display_take_record(const DisplayMetrics& record, int32_t screen_w, int32_t screen_h) {
+    DisplayState& d = g_display;
+    const bool first = !d.refreshed;
+    const DensityFractions fractions = display_density(record);
+
+    bool density_changed = false;
+    if (first || !fraction_equal(fractions.density, d.density)) {
+        d.density = fractions.density;
+        d.rasterising_scale = record.raster_scale;
+        ++d.density_generation;
+        density_changed = true;
+        gfx_density_changed();
+    }
+    if (!fraction_equal(fractions.font, d.font_ratio)) {
+        d.font_ratio = fractions.font;
+        gfx_font_ratio_changed();
+    }
+    if (!fraction_equal(fractions.sprite, d.sprite_ratio)) {
+        d.sprite_ratio = fractions.sprite;
+        if (!density_changed) gfx_sprite_ratio_changed();
+    }
+    if (first || display_metrics_differ(record, d.metrics) || screen_w != d.screen_w || screen_h != d.screen_h) {
+        ++d.display_generation;
+        d.resized = true;
+    }
+    d.metrics = record;
+    d.screen_w = screen_w;
+    d.screen_h = screen_h;
+    d.drawable_w = record.drawable_w;
+    d.drawable_h = record.drawable_h;
+    d.refreshed = true;
+}
+
+void display_metrics_refresh() {
+    SDL_Window* window = window_handle();
+    if (window == nullptr) return;
+    DisplayState& d = g_display;
+
+    int w = 0, h = 0;
+    if (SDL_GetWindowSize(window, &w, &h)) {
+        if (w > 0) d.native_w = w;
+        if (h > 0) d.native_h = h;
+    }
+    int dw = 0, dh = 0;
+    SDL_Renderer* renderer = window_renderer();
+    if (renderer == nullptr || !SDL_GetRenderOutputSize(renderer, &dw, &dh)) SDL_GetWindowSize(window, &dw, &dh);
+    d.drawable_w = dw > 0 ? dw : d.logical_w;
+    d.drawable_h = dh > 0 ? dh : d.logical_h;
+    window_apply_logical_presentation();
+
+    const IntRect safe = read_safe_rect(window, d.native_w, d.native_h);
+
+    int32_t screen_w = d.native_w > 0 ? d.native_w : 1;
+    int32_t screen_h = d.native_h > 0 ? d.native_h : 1;
+    SDL_Rect bounds{};
+    SDL_DisplayID display = 0;
+    if (usable_bounds(window, &bounds, &display)) {
+        if (bounds.w > 0) screen_w = bounds.w;
+        if (bounds.h > 0) screen_h = bounds.h;
+    } else if (const SDL_DisplayMode* mode = display != 0 ? SDL_GetDesktopDisplayMode(display) : nullptr) {
+        if (mode->w > 0) screen_w = mode->w;
+        if (mode->h > 0) screen_h = mode->h;
+    }
+
+    const DisplayMetrics record =
+        display_metrics_build(d.logical_w, d.logical_h, d.native_w, d.native_h, d.drawable_w, d.drawable_h, safe);
+    display_take_record(record, screen_w, screen_h);
+}
+
+void safe_area_refresh() {
+    SDL_Window* window = window_handle();
+    if (window == nullptr) return;
+    DisplayState& d = g_display;
+    DisplayMetrics record = d.metrics;
+    display_metrics_rebuild_safe(&record, read_safe_rect(window, record.native_w, record.native_h));
+    if (display_metrics_differ(record, d.metrics)) {
+        ++d.display_generation;
+        d.resized = true;
+    }
+    d.metrics = record;
+}
+
+bool display_take_resized() {
+    const bool resized = g_display.resized;
+    g_display.resized = false;
+    return resized;
+}

@@ -1,0 +1,147 @@
+#include "host_entry.h"
+
+#include <sys/stat.h>
+
+#include <SDL3/SDL_filesystem.h>
+#include <SDL3/SDL_log.h>
+#include <SDL3/SDL_stdinc.h>
+#include <SDL3/SDL_timer.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "gfx_hooks.h"
+#include "pacing.h"
+#include "replay_import.h"
+#include "runtime_driver.h"
+
+namespace {
+
+constexpr size_t kAssetRootBuffer = 1024;
+constexpr int32_t kAtlasPageSize = 2048;
+
+// Fixes the asset root: "<base>app" when that exists beside the executable,
+// else the working directory; written to KELVRA_ASSET_ROOT for everyone.
+bool configure_asset_root() {
+    const char* base = SDL_GetBasePath();
+    if (base == nullptr) return false;
+    char candidate[kAssetRootBuffer];
+    const int written = std::snprintf(candidate, sizeof candidate, "%sapp", base);
+    if (written < 0 || static_cast<size_t>(written) >= sizeof candidate) return false;
+    struct stat info;
+    const char* root = stat(candidate, &info) == 0 ? candidate : ".";
+    if (SDL_setenv_unsafe("KELVRA_ASSET_ROOT", root, 1) != 0) return false;
+    // SDL keeps its own copy of the environment for SDL_getenv.
+    return SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "KELVRA_ASSET_ROOT", root, true);
+}
+
+const char* env_value(const char* name) { return SDL_getenv(name); }
+
+void log_receipt_and_outcome(int32_t* status) {
+    const ReplayReceipt r = replay_receipt();
+    SDL_Log("Kelvra replay receipt: code=%s tick=%llu interval_start=%llu verified=%u completed=%u diagnostic=%s",
+            r.code, static_cast<unsigned long long>(r.tick), static_cast<unsigned long long>(r.interval_start),
+            static_cast<unsigned>(r.verified), static_cast<unsigned>(r.completed), r.diagnostic);
+    if (r.status == 1 && r.verified != 0 && r.completed != 0) return;
+    char line[640];
+    std::snprintf(line, sizeof line, "Kelvra replay %s at tick %llu: %s", r.code[0] != '\0' ? r.code : "replay_incomplete",
+                  static_cast<unsigned long long>(r.tick),
+                  r.diagnostic[0] != '\0' ? r.diagnostic : "recording ended before final-state verification");
+    SDL_Log("%s", line);
+    if (*status == kStatusStop && runtime_entry_code() == 0) *status = kStatusReplayIncomplete;
+}
+
+}  // namespace
+
+const char* host_stage_name(int32_t stage) {
+    switch (stage) {
+        case kStageMain:
+            return "main";
+        case kStageTick:
+            return "tick";
+        case kStageRender:
+            return "render";
+        default:
+            return "unknown";
+    }
+}
+
+int host_exit_code(int32_t status, int32_t entry_code) {
+    if (entry_code != 0) return entry_code;
+    return status == kStatusStop ? 0 : status;
+}
+
+int host_entry(int argc, char** argv, const GuestEntries* entries) {
+    ReplayImport replay{};
+    const char* import_failure = replay_import(argc, argv, env_value("KELVRA_REPLAY_IMPORT_ERROR"),
+                                               env_value("KELVRA_REPLAY_PATH"), &replay);
+    if (import_failure != nullptr) {
+        SDL_Log("%s", import_failure);
+        return -1;
+    }
+    if (!configure_asset_root()) {
+        SDL_Log("Kelvra could not configure the bundled asset root");
+        std::free(replay.bytes);
+        return -1;
+    }
+    const char* rejected = env_value("KELVRA_ASSET_VERIFICATION_ERROR");
+    if (rejected != nullptr && rejected[0] != '\0') {
+        SDL_Log("Kelvra IT-022 asset verification rejected package: %s", rejected);
+        std::free(replay.bytes);
+        return -1;
+    }
+    SDL_Log("Kelvra provenance: %s tag=%s commit=%s renderer=gfx_cmd schema=7", "production-monolith", "direct-bound",
+            "unknown");
+
+    HostConfig config{};
+    config.width = 1280;
+    config.height = 720;
+    config.title = "Tobrel Raroz";
+    config.replay_bytes = replay.bytes;
+    config.replay_length = replay.length;
+    if (replay.bytes != nullptr) {
+        config.identity = replay_build_identity();
+        config.state_layout = &kelvra_state_layout;
+        config.snapshot = SnapshotInterface{
+            nullptr,
+            [](void*) { return kelvra_replay_state_snapshot_size(); },
+            [](void*, uint8_t* buffer, size_t capacity) { return kelvra_replay_state_snapshot_write(buffer, capacity); },
+            [](void*, const uint8_t* buffer, size_t length) {
+                return kelvra_replay_state_snapshot_restore(buffer, length);
+            },
+        };
+    }
+
+    if (gfx_set_sprite_atlas_page_size(kAtlasPageSize) == 0) {
+        SDL_Log("Kelvra rejected graphics.sprite_atlas_page_size");
+        std::free(replay.bytes);
+        return -1;
+    }
+
+    int32_t status = runtime_init(&config, entries);
+    if (status != 0 && runtime_entry_code() == 0) SDL_Log("Kelvra mobile initialization stopped with status %d", status);
+
+    if (status == 0) {
+        uint64_t deadline = SDL_GetTicksNS() + kTickPeriodNs;
+        for (;;) {
+            status = runtime_step();
+            if (status != 0) break;
+            const PacingDecision next = pacing_decide(SDL_GetTicksNS(), deadline);
+            if (next.sleep_ns > 0) SDL_DelayPrecise(next.sleep_ns);
+            deadline = next.next_deadline;
+        }
+    }
+
+    SDL_Log("Kelvra mobile loop stopped with status %d", status);
+    const int32_t entry_code = runtime_entry_code();
+    if (entry_code != 0) {
+        char line[256];
+        std::snprintf(line, sizeof line, "Kelvra %s entry failed with code %d", host_stage_name(runtime_entry_stage()),
+                      entry_code);
+        SDL_Log("%s", line);
+    }
+    if (replay.bytes != nullptr) log_receipt_and_outcome(&status);
+    runtime_shutdown();
+    std::free(replay.bytes);
+    return host_exit_code(status, entry_code);
+}

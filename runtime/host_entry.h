@@ -1,0 +1,17 @@
+// The process entry behind main(): replay import, asset root, provenance,
+// runtime start, the fixed 60 Hz loop and the ending lines and exit code.
+#pragma once
+
+#include <cstdint>
+
+#include "kelvra_guest_abi.h"
+
+// Runs the program with the given guest; returns the process exit code.
+int host_entry(int argc, char** argv, const GuestEntries* entries);
+
+// The ending's exit code: the entry code when one is recorded, else 0 for an
+// orderly stop (1), else the status.
+int host_exit_code(int32_t status, int32_t entry_code);
+
+// The stage name of an entry stage: "main", "tick", "render" or "unknown".
+const char* host_stage_name(int32_t stage);

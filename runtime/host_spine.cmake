@@ -1,0 +1,32 @@
+# The host spine: process entry, runtime driver, window and display
+# metrics, input, frame record, storage and asset paths, on SDL3.
+find_package(SDL3 CONFIG REQUIRED)
+
+add_library(kelvra_host_runtime STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/asset_paths.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/display_math.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/display_metrics.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/frame_record.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gfx_stub.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_entry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_requests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/input_events.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pacing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/provenance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/replay_import.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/runtime_driver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/storage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/storage_services.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window.cpp)
+target_include_directories(kelvra_host_runtime PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(kelvra_host_runtime PUBLIC kelvra_host_core SDL3::SDL3)
+target_compile_options(kelvra_host_runtime PRIVATE ${KELVRA_WARNINGS})
+
+target_link_libraries(tobrel_raroz PRIVATE kelvra_host_runtime)
+
+# The asset root is "<executable directory>app": the packaged assets go to
+# app/assets beside the executable.
+add_custom_command(TARGET tobrel_raroz POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:tobrel_raroz>/app/assets
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets $<TARGET_FILE_DIR:tobrel_raroz>/app/assets
+  COMMENT "Copying the assets beside the executable")

@@ -1,0 +1,82 @@
+#include "replay_import.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kNeedsOnePath = "Kelvra packaged --replay requires exactly one file path";
+constexpr const char* kReplayOption = "--replay";
+constexpr const char* kReplayPrefix = "--replay=";
+
+// The path chosen by the arguments, or null when none names one. Sets
+// *failed when the arguments are malformed.
+const char* replay_path_from_arguments(int argc, char** argv, bool* failed) {
+    const char* path = nullptr;
+    const size_t prefix_length = std::strlen(kReplayPrefix);
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (arg == nullptr) continue;
+        if (std::strcmp(arg, kReplayOption) == 0) {
+            if (path != nullptr || i + 1 >= argc || argv[i + 1] == nullptr || argv[i + 1][0] == '\0') {
+                *failed = true;
+                return nullptr;
+            }
+            path = argv[++i];
+        } else if (std::strncmp(arg, kReplayPrefix, prefix_length) == 0) {
+            if (path != nullptr || arg[prefix_length] == '\0') {
+                *failed = true;
+                return nullptr;
+            }
+            path = arg + prefix_length;
+        }
+    }
+    return path;
+}
+
+}  // namespace
+
+const char* replay_import(int argc, char** argv, const char* import_error, const char* env_path,
+                          ReplayImport* out) {
+    out->bytes = nullptr;
+    out->length = 0;
+    if (import_error != nullptr && import_error[0] != '\0') return import_error;
+
+    bool failed = false;
+    const char* path = replay_path_from_arguments(argc, argv, &failed);
+    if (failed) return kNeedsOnePath;
+    if (path == nullptr) path = env_path;
+    if (path == nullptr || path[0] == '\0') return nullptr;  // live play
+
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return "Kelvra could not open the packaged replay file";
+    if (std::fseek(file, 0, SEEK_END) != 0) {
+        std::fclose(file);
+        return "Kelvra could not seek the packaged replay file";
+    }
+    const long position = std::ftell(file);
+    if (position <= 0 || position > kReplayFileLimit) {
+        std::fclose(file);
+        return "Kelvra packaged replay exceeds its bounded file limit";
+    }
+    const size_t size = static_cast<size_t>(position);
+    if (std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
+        return "Kelvra could not rewind the packaged replay file";
+    }
+    uint8_t* bytes = static_cast<uint8_t*>(std::malloc(size));
+    if (bytes == nullptr) {
+        std::fclose(file);
+        return "Kelvra could not allocate the packaged replay file";
+    }
+    const size_t read = std::fread(bytes, 1, size, file);
+    const int closed = std::fclose(file);
+    if (read != size || closed != 0) {
+        std::free(bytes);
+        return "Kelvra could not read the packaged replay file";
+    }
+    out->bytes = bytes;
+    out->length = size;
+    return nullptr;
+}

@@ -1,0 +1,249 @@
+#include "runtime_driver.h"
+
+#include <SDL3/SDL_timer.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "frame_record.h"
+#include "gfx_hooks.h"
+#include "host_requests.h"
+#include "input_events.h"
+#include "state_registry.h"
+#include "window.h"
+
+namespace {
+
+struct BufferSpec {
+    const char* name;
+    uint32_t type;
+    uint64_t elements;
+};
+
+constexpr BufferSpec kBuffers[5] = {
+    {"host_i32", kElementI32, 768},        {"host_f32", kElementF32, 64},       {"gfx_cmd_i32", kElementI32, 67888},
+    {"gfx_cmd_f32", kElementF32, 146564}, {"gfx_cmd_u8", kElementU8, 65536},
+};
+
+struct RuntimeState {
+    bool initialized;
+    GuestEntries entries;
+    int32_t stage;
+    int32_t entry_code;
+    bool replay_active;
+    uint64_t replay_tick;
+    SnapshotInterface replay_snapshot;
+    ReplayReceipt live_receipt;
+    void* buffers[5];
+};
+
+RuntimeState g_rt;
+ReplayReceipt g_final_receipt;
+
+void stop_reason(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void stop_reason(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void copy_receipt_out() {
+    g_rt.live_receipt = replay_context_receipt();
+    g_final_receipt = g_rt.live_receipt;
+}
+
+void close_replay() {
+    if (!g_rt.replay_active) return;
+    copy_receipt_out();
+    replay_close();
+    g_rt.replay_active = false;
+}
+
+// Binds the five guest buffers; all are looked up before any is used.
+bool bind_buffers() {
+    bool ok = true;
+    for (size_t i = 0; i < 5; ++i) {
+        const RegistryCollection* c = registry_find_collection(name_hash(kBuffers[i].name), 0, kBuffers[i].type);
+        g_rt.buffers[i] = c != nullptr && c->data != nullptr && c->count >= kBuffers[i].elements ? c->data : nullptr;
+        if (g_rt.buffers[i] == nullptr) ok = false;
+    }
+    if (!ok) {
+        stop_reason("Kelvra mobile runtime could not bind guest buffers: host_i32=%p host_f32=%p gfx_cmd_i32=%p "
+                    "gfx_cmd_f32=%p gfx_cmd_u8=%p",
+                    g_rt.buffers[0], g_rt.buffers[1], g_rt.buffers[2], g_rt.buffers[3], g_rt.buffers[4]);
+        return false;
+    }
+    static constexpr size_t kElementBytes[5] = {4, 4, 4, 4, 1};
+    for (size_t i = 0; i < 5; ++i) std::memset(g_rt.buffers[i], 0, kBuffers[i].elements * kElementBytes[i]);
+    return true;
+}
+
+// Failing after the window exists: release graphics, registry and state.
+int32_t fail_after_window() {
+    gfx_shutdown();
+    registry_reset();
+    host_requests_reset();
+    g_rt = RuntimeState{};
+    return kStatusFailed;
+}
+
+uint64_t elapsed_us(uint64_t before, uint64_t after) {
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    if (frequency == 0 || after < before) return 0;
+    const uint64_t d = after - before;
+    return d / frequency * 1000000u + d % frequency * 1000000u / frequency;
+}
+
+}  // namespace
+
+int32_t runtime_init(const HostConfig* config, const GuestEntries* entries) {
+    if (g_rt.initialized) return kStatusAlreadyInitialised;
+    if (config == nullptr || config->width <= 0 || config->height <= 0 || entries == nullptr ||
+        entries->register_state == nullptr || entries->main == nullptr || entries->tick == nullptr ||
+        entries->render == nullptr) {
+        return kStatusFailed;
+    }
+    g_final_receipt = ReplayReceipt{};
+
+    if (config->replay_bytes == nullptr) {
+        if (config->replay_length != 0) return kStatusFailed;
+    } else {
+        const SnapshotInterface& s = config->snapshot;
+        if (config->replay_length == 0 || config->identity == nullptr || config->state_layout == nullptr ||
+            s.size == nullptr || s.write == nullptr || s.restore == nullptr) {
+            return kStatusFailed;
+        }
+        replay_reset();
+        if (replay_open(config->replay_bytes, config->replay_length, config->identity, config->state_layout) != 0) {
+            g_final_receipt = replay_context_receipt();
+            replay_close();
+            return kStatusFailed;
+        }
+        g_rt.replay_active = true;
+        g_rt.live_receipt = ReplayReceipt{};
+        g_rt.replay_tick = 1;
+        g_rt.replay_snapshot = s;
+    }
+
+    registry_reset();
+    host_requests_reset();
+    if (window_create(config->width, config->height, config->title) == 0) {
+        close_replay();
+        g_rt = RuntimeState{};
+        return kStatusWindowFailed;
+    }
+
+    g_rt.entries = *entries;
+    g_rt.initialized = true;
+    g_rt.entries.register_state();
+    if (registration_failed()) {
+        stop_reason("Kelvra mobile runtime could not bind all guest globals");
+        close_replay();
+        return fail_after_window();
+    }
+    if (!bind_buffers()) {
+        close_replay();
+        return fail_after_window();
+    }
+
+    host_requests_poll();
+    g_rt.stage = kStageMain;
+    g_rt.entry_code = g_rt.entries.main();
+    host_requests_poll();
+    if (g_rt.entry_code != 0) {
+        stop_reason("Kelvra mobile main entry requested stop with code %d", g_rt.entry_code);
+        return kStatusStop;
+    }
+
+    if (!g_rt.replay_active) return kStatusContinue;
+    const int32_t begun = replay_begin(&g_rt.replay_snapshot);
+    copy_receipt_out();
+    if (begun == 0) return kStatusContinue;
+    close_replay();
+    return fail_after_window();
+}
+
+int32_t runtime_step() {
+    if (!g_rt.initialized) return kStatusNotInitialised;
+
+    if (!input_state().pumped) events_pump();
+    if (quit_pending()) {
+        stop_reason("Kelvra mobile runtime received a quit event before the frame");
+        return kStatusStop;
+    }
+    int32_t* host_i32 = static_cast<int32_t*>(g_rt.buffers[0]);
+    float* host_f32 = static_cast<float*>(g_rt.buffers[1]);
+    if (!g_rt.replay_active) frame_record_fill(host_i32, host_f32);
+    host_requests_poll();
+
+    if (g_rt.replay_active) {
+        const int32_t fed = replay_input(g_rt.replay_tick, host_i32, kHostI32Lanes, host_f32, kHostF32Lanes);
+        copy_receipt_out();
+        if (fed != 0) {
+            stop_reason("Kelvra replay input failed: %s (%s)", g_rt.live_receipt.code, g_rt.live_receipt.diagnostic);
+            return g_rt.live_receipt.status == kReplayDivergedStatus ? kStatusReplayDiverged : kStatusFailed;
+        }
+    }
+
+    const bool timed = gfx_overlay_visible();
+    const uint64_t t0 = timed ? SDL_GetPerformanceCounter() : 0;
+    g_rt.stage = kStageTick;
+    g_rt.entry_code = g_rt.entries.tick();
+    const uint64_t t1 = timed ? SDL_GetPerformanceCounter() : 0;
+    if (g_rt.entry_code != 0) {
+        stop_reason("Kelvra mobile tick entry requested stop with code %d", g_rt.entry_code);
+        return kStatusStop;
+    }
+
+    bool completed = false;
+    if (g_rt.replay_active) {
+        const int32_t verified = replay_verify(g_rt.replay_tick);
+        copy_receipt_out();
+        if (verified < 0) {
+            if (g_rt.live_receipt.status == kReplayDivergedStatus) {
+                stop_reason("Kelvra replay diverged: %s", g_rt.live_receipt.diagnostic);
+                return kStatusReplayDiverged;
+            }
+            stop_reason("Kelvra replay verification failed: %s (%s)", g_rt.live_receipt.code,
+                        g_rt.live_receipt.diagnostic);
+            return kStatusFailed;
+        }
+        ++g_rt.replay_tick;
+        completed = verified == 1;
+    }
+
+    const uint64_t t2 = timed ? SDL_GetPerformanceCounter() : 0;
+    g_rt.stage = kStageRender;
+    g_rt.entry_code = g_rt.entries.render();
+    const uint64_t t3 = timed ? SDL_GetPerformanceCounter() : 0;
+    if (g_rt.entry_code != 0) {
+        stop_reason("Kelvra mobile render entry requested stop with code %d", g_rt.entry_code);
+        return kStatusStop;
+    }
+    if (timed) gfx_overlay_timings(elapsed_us(t0, t1), elapsed_us(t2, t3));
+
+    gfx_submit_frame(window_renderer(), static_cast<const int32_t*>(g_rt.buffers[2]),
+                     static_cast<const float*>(g_rt.buffers[3]), static_cast<const uint8_t*>(g_rt.buffers[4]));
+    // The frame is out: the next pass pumps the events again.
+    events_rearm();
+    return completed ? kStatusStop : kStatusContinue;
+}
+
+void runtime_shutdown() {
+    if (!g_rt.initialized) return;
+    close_replay();
+    gfx_shutdown();
+    registry_reset();
+    host_requests_reset();
+    g_rt = RuntimeState{};
+}
+
+int32_t runtime_entry_code() { return g_rt.entry_code; }
+int32_t runtime_entry_stage() { return g_rt.stage; }
+ReplayReceipt replay_receipt() { return g_rt.replay_active ? g_rt.live_receipt : g_final_receipt; }
+int32_t* runtime_host_i32() { return static_cast<int32_t*>(g_rt.buffers[0]); }
+float* runtime_host_f32() { return static_cast<float*>(g_rt.buffers[1]); }

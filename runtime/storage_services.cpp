@@ -1,0 +1,49 @@
+// The guest's storage services: texts named by hash are copied out of the
+// registry, stored or loaded, and loaded bytes written into a text slot.
+#include <cstdlib>
+#include <cstring>
+
+#include "state_registry.h"
+#include "storage.h"
+
+int32_t storage_load_service(uint32_t folder_hash, uint32_t key_hash, uint32_t dest_hash, int32_t capacity) {
+    if (capacity <= 0) return -1;
+    char* folder = text_copy(folder_hash);
+    char* key = text_copy(key_hash);
+    char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
+    int32_t result = -1;
+    if (folder != nullptr && key != nullptr && buffer != nullptr) {
+        const int32_t n = storage_read(folder, key, buffer, capacity);
+        if (n >= 0 && n <= capacity) {
+            result = n;
+            for (int32_t i = 0; i < n; ++i) {
+                const unsigned char c = static_cast<unsigned char>(buffer[i]);
+                if (c < 32 || c > 126) {
+                    result = -1;
+                    break;
+                }
+                write_int_element(dest_hash, 0, i, c);
+            }
+        }
+    }
+    std::free(folder);
+    std::free(key);
+    std::free(buffer);
+    return result;
+}
+
+int32_t storage_save_service(uint32_t folder_hash, uint32_t key_hash, uint32_t source_hash, int32_t length) {
+    char* folder = text_copy(folder_hash);
+    char* key = text_copy(key_hash);
+    char* source = text_copy(source_hash);
+    int32_t result = 0;
+    // The copy holds the text's current length; asking for more is refused.
+    if (folder != nullptr && key != nullptr && source != nullptr && length >= 0 &&
+        static_cast<size_t>(length) <= std::strlen(source)) {
+        result = storage_write(folder, key, source, length);
+    }
+    std::free(folder);
+    std::free(key);
+    std::free(source);
+    return result;
+}

@@ -1,0 +1,260 @@
+#include "window.h"
+
+#include <unistd.h>
+
+#include <SDL3/SDL_init.h>
+#include <SDL3/SDL_log.h>
+#include <SDL3/SDL_render.h>
+#include <SDL3/SDL_stdinc.h>
+#include <SDL3/SDL_video.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "display_metrics.h"
+#include "input_events.h"
+#include "provenance.h"
+
+namespace {
+
+constexpr int32_t kMaxWindowExtent = 65536;
+
+SDL_Window* g_window = nullptr;
+SDL_Renderer* g_renderer = nullptr;
+RecordingPresentation g_recording{};
+uint64_t g_presented_frames = 0;
+bool g_console_minimise_done = false;
+char g_failure[512];
+
+void SDLCALL write_log_line(void*, int, SDL_LogPriority, const char* message) {
+    std::fputs(message != nullptr ? message : "", stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+bool switch_on(const char* name) {
+    const char* value = SDL_getenv(name);
+    return value != nullptr && std::strcmp(value, "0") != 0;
+}
+
+// A plain base-10 integer of at least 1 (digits only, fits in 32 bits).
+bool positive_integer(const char* text, int64_t* value) {
+    if (text == nullptr || text[0] == '\0') return false;
+    int64_t v = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        v = v * 10 + (*p - '0');
+        if (v > INT32_MAX) return false;
+    }
+    if (v < 1) return false;
+    *value = v;
+    return true;
+}
+
+int32_t window_extent(int32_t size) {
+    if (size < 1) return 1;
+    return size > kMaxWindowExtent ? kMaxWindowExtent : size;
+}
+
+// Asks the terminal on standard error to minimise itself, once, when the
+// first visible window appears.
+void minimise_console() {
+    if (g_console_minimise_done) return;
+    g_console_minimise_done = true;
+    if (!console_minimise_wanted(SDL_getenv("KELVRA_CONSOLE_START_MINIMIZED"))) return;
+    if (isatty(STDERR_FILENO) != 1) return;
+    std::fputs("\x1b[2t", stderr);
+    std::fflush(stderr);
+}
+
+void record_failure(const char* format, const char* error) {
+    std::snprintf(g_failure, sizeof g_failure, format, error);
+}
+
+}  // namespace
+
+RecordingPresentation recording_presentation_parse(const char* on, const char* width, const char* height,
+                                                   const char* fps) {
+    RecordingPresentation r{};
+    if (on == nullptr || std::strcmp(on, "0") == 0) return r;
+    int64_t w = 0, h = 0, f = 0;
+    if (!positive_integer(width, &w) || !positive_integer(height, &h) || !positive_integer(fps, &f)) return r;
+    r.on = true;
+    r.width = static_cast<int32_t>(w);
+    r.height = static_cast<int32_t>(h);
+    r.fps = static_cast<uint32_t>(f);
+    return r;
+}
+
+bool console_minimise_wanted(const char* switch_value) {
+    return switch_value == nullptr || std::strcmp(switch_value, "0") != 0;
+}
+
+void log_route_to_stderr() {
+    SDL_SetLogOutputFunction(write_log_line, nullptr);
+    SDL_SetLogPriorities(SDL_LOG_PRIORITY_INFO);
+}
+
+int32_t window_create(int32_t width, int32_t height, const char* title) {
+    if (g_window != nullptr) {
+        if (title != nullptr && title[0] != '\0') SDL_SetWindowTitle(g_window, title);
+        present_windowed(width, height);
+        return 1;
+    }
+    g_failure[0] = '\0';
+    log_route_to_stderr();
+    provenance_report();
+
+    if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) {
+        record_failure("SDL initialization failed: %s", SDL_GetError());
+        SDL_Log("SDL_Init failed: %s", SDL_GetError());
+        return 0;
+    }
+
+    g_recording = recording_presentation_parse(SDL_getenv("KELVRA_RECORDING_PRESENTATION"),
+                                               SDL_getenv("KELVRA_RECORDING_WIDTH"),
+                                               SDL_getenv("KELVRA_RECORDING_HEIGHT"), SDL_getenv("KELVRA_RECORDING_FPS"));
+    if (g_recording.on) {
+        SDL_Log("Kelvra recording presentation: hidden=1 logical=%dx%d physical=%dx%d fps=%u", g_recording.width,
+                g_recording.height, g_recording.width, g_recording.height, g_recording.fps);
+        width = g_recording.width;
+        height = g_recording.height;
+    }
+    g_presented_frames = 0;
+
+    display_state_reset(width, height);
+
+    SDL_WindowFlags flags = SDL_WINDOW_HIGH_PIXEL_DENSITY;
+    if (!g_recording.on) flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_MAXIMIZED;
+    const bool hidden = g_recording.on || switch_on("KELVRA_WINDOW_HIDDEN");
+    if (hidden) flags |= SDL_WINDOW_HIDDEN;
+    const char* window_title = title != nullptr && title[0] != '\0' ? title : "Kelvra";
+    g_window = SDL_CreateWindow(window_title, window_extent(width), window_extent(height), flags);
+    if (g_window == nullptr) {
+        record_failure("Game window creation failed: %s", SDL_GetError());
+        SDL_Log("SDL_CreateWindow failed: %s", SDL_GetError());
+        SDL_Quit();
+        return 0;
+    }
+    if (!hidden) minimise_console();
+    if (!g_recording.on) SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    if (switch_on("KELVRA_WINDOW_START_MINIMIZED")) SDL_MinimizeWindow(g_window);
+
+    g_renderer = SDL_CreateRenderer(g_window, nullptr);
+    if (g_renderer == nullptr) {
+        record_failure("Renderer creation failed: %s", SDL_GetError());
+        SDL_Log("SDL_CreateRenderer failed: %s", SDL_GetError());
+        SDL_DestroyWindow(g_window);
+        g_window = nullptr;
+        SDL_Quit();
+        return 0;
+    }
+    if (!SDL_SetRenderVSync(g_renderer, g_recording.on ? 0 : 1)) {
+        SDL_Log("SDL_SetRenderVSync failed (recording=%d): %s", g_recording.on ? 1 : 0, SDL_GetError());
+    }
+    // SDL 3.2 has no renderer-wide default scale mode; its textures start out
+    // linear, which is what sprites want.
+    window_apply_logical_presentation();
+    const char* renderer_name = SDL_GetRendererName(g_renderer);
+    SDL_Log("Kelvra graphics initialized (SDL renderer): %dx%d name=%s", display_state().logical_w,
+            display_state().logical_h, renderer_name != nullptr ? renderer_name : "?");
+
+    display_metrics_refresh();
+    display_state().minimised = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MINIMIZED) != 0;
+    events_pump();
+    window_log_display_metrics();
+    input_reset(display_state().minimised);
+    return 1;
+}
+
+void window_destroy() {
+    if (g_renderer != nullptr) SDL_DestroyRenderer(g_renderer);
+    if (g_window != nullptr) SDL_DestroyWindow(g_window);
+    const bool had_window = g_window != nullptr;
+    g_renderer = nullptr;
+    g_window = nullptr;
+    if (had_window) SDL_Quit();
+}
+
+const char* window_failure() { return g_failure; }
+SDL_Window* window_handle() { return g_window; }
+SDL_Renderer* window_renderer() { return g_renderer; }
+const RecordingPresentation& window_recording() { return g_recording; }
+uint64_t window_presented_frames() { return g_presented_frames; }
+void window_frame_presented() { ++g_presented_frames; }
+
+void window_apply_logical_presentation() {
+    if (g_renderer == nullptr) return;
+    const DisplayState& d = display_state();
+    SDL_SetRenderLogicalPresentation(g_renderer, d.logical_w > 0 ? d.logical_w : 1, d.logical_h > 0 ? d.logical_h : 1,
+                                     SDL_LOGICAL_PRESENTATION_LETTERBOX);
+}
+
+void window_log_display_metrics() {
+    const DisplayState& d = display_state();
+    SDL_Log("Kelvra display metrics: logical=%dx%d native=%dx%d drawable=%dx%d scale=%.3f display_scale=%.3f "
+            "display_generation=%d density_generation=%d",
+            d.logical_w, d.logical_h, d.native_w, d.native_h, d.drawable_w, d.drawable_h,
+            static_cast<double>(d.metrics.raster_scale), 1.0, static_cast<int>(d.display_generation),
+            static_cast<int>(d.density_generation));
+}
+
+void present_windowed(int32_t width, int32_t height) {
+    if (g_window == nullptr || width < 1 || height < 1) return;
+    display_set_logical_size(width, height);
+    if (g_recording.on) {
+        window_apply_logical_presentation();
+        display_metrics_refresh();
+        return;
+    }
+    const SDL_WindowFlags flags = SDL_GetWindowFlags(g_window);
+    if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0) {
+        SDL_RestoreWindow(g_window);
+        SDL_SyncWindow(g_window);
+    }
+    if ((SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN) == 0) {
+        SDL_SetWindowSize(g_window, window_extent(width), window_extent(height));
+        SDL_SyncWindow(g_window);
+    }
+    display_metrics_refresh();
+    const DisplayState& d = display_state();
+    SDL_Log("Kelvra window presentation: mode=windowed logical=%dx%d native=%dx%d drawable=%dx%d display_scale=%.3f "
+            "display_generation=%d density_generation=%d",
+            d.logical_w, d.logical_h, d.native_w, d.native_h, d.drawable_w, d.drawable_h, 1.0,
+            static_cast<int>(d.display_generation), static_cast<int>(d.density_generation));
+}
+
+void present_maximised() {
+    if (g_window == nullptr) return;
+    if (g_recording.on) {
+        window_apply_logical_presentation();
+        display_metrics_refresh();
+        return;
+    }
+    if (!SDL_SetWindowFullscreen(g_window, false)) return;
+    if (!SDL_MaximizeWindow(g_window)) return;
+    SDL_SyncWindow(g_window);
+    display_metrics_refresh();
+    SDL_DisplayID display = SDL_GetDisplayForWindow(g_window);
+    if (display == 0) display = SDL_GetPrimaryDisplay();
+    SDL_Rect usable{};
+    if (display == 0 || !SDL_GetDisplayUsableBounds(display, &usable)) return;
+    int w = 0, h = 0, top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowSize(g_window, &w, &h);
+    SDL_GetWindowBordersSize(g_window, &top, &left, &bottom, &right);
+    const DisplayState& d = display_state();
+    SDL_Log("Kelvra window presentation: mode=%s logical=%dx%d native=%dx%d drawable=%dx%d bounds=%dx%d usable=%dx%d "
+            "display_scale=%.3f display_generation=%d density_generation=%d",
+            "maximized", d.logical_w, d.logical_h, w, h, d.drawable_w, d.drawable_h, w + left + right, h + top + bottom,
+            usable.w, usable.h, 1.0, static_cast<int>(d.display_generation), static_cast<int>(d.density_generation));
+}
+
+bool present_fullscreen(bool fullscreen) {
+    if (g_window == nullptr) return false;
+    if (!SDL_SetWindowFullscreen(g_window, fullscreen)) return false;
+    SDL_SyncWindow(g_window);
+    return true;
+}
