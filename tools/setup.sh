@@ -88,7 +88,7 @@ CODENAME=${VERSION_CODENAME:-}
 # 1. Debian packages
 # ---------------------------------------------------------------------------
 PACKAGES=(
-  g++ clang cmake ninja-build make pkg-config git dpkg-dev
+  g++ clang cmake ninja-build make pkg-config git dpkg-dev python3
   libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libcjson-dev libssl-dev
   xvfb xdotool xauth libclang-rt-14-dev
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxfixes-dev
