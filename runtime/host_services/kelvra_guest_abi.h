@@ -64,6 +64,18 @@ void text_set_measure(uint32_t name_hash, int32_t which, int32_t value);
 void text_copy_into(uint32_t dest_hash, int32_t dest_start, uint32_t source_hash, int32_t source_start,
                     int32_t count);
 
+// ---- sprites, fonts and text measurement ----------------------------------------------
+
+// Loads the sprite at the path held by text `path_key` at the logical size
+// and records its handle and size in the object's sprite_ref, width and
+// height (element `index` of a collection when index >= 0). 1 or 0.
+int32_t gfx_request_sprite(uint32_t object_key, int32_t index, int32_t count, uint32_t path_key, int32_t width,
+                           int32_t height);
+// A font handle for the font file at the path held by text `path_key`, or 0.
+int32_t gfx_request_font(uint32_t path_key, int32_t logical_size);
+// The width in logical units of a text with a font; 0 for a bad handle.
+float gfx_measure_text(int32_t font, uint32_t text_key);
+
 // ---- fatal guest faults -----------------------------------------------------------
 
 // Stops the program at once with the message; used for an index outside a

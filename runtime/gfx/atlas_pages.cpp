@@ -1,0 +1,362 @@
+// Atlas pages, sprite preparation and upload (see atlas_pages.h).
+#include "atlas_pages.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "gfx_context.h"
+#include "gfx_pixels.h"
+#include "sprite_bake.h"
+
+namespace {
+
+constexpr int32_t kMinPageSize = 256;
+constexpr int32_t kMaxPageSize = 4096;
+
+int32_t g_configured_page_size = 2048;
+AtlasPage g_pages[kAtlasPageCapacity];
+int32_t g_page_count = 0;
+
+SpriteRecord g_fallback{};
+bool g_fallback_ready = false;
+
+bool g_limits_read = false;
+int32_t g_max_dimension = 16384;
+int32_t g_max_pixels = 16777216;
+int32_t g_max_file_bytes = 67108864;
+
+void read_limits() {
+    if (g_limits_read) return;
+    g_max_dimension = gfx_read_switch("KELVRA_GFX_MAX_SPRITE_DIMENSION", 16384, 1, 65536);
+    g_max_pixels = gfx_read_switch("KELVRA_GFX_MAX_SPRITE_PIXELS", 16777216, 1, 2147483647);
+    g_max_file_bytes = gfx_read_switch("KELVRA_GFX_MAX_SPRITE_FILE_BYTES", 67108864, 1, 2147483647);
+    g_limits_read = true;
+}
+
+bool power_of_two_in_range(int32_t v) { return v >= kMinPageSize && v <= kMaxPageSize && (v & (v - 1)) == 0; }
+
+int32_t renderer_max_texture() {
+    SDL_Renderer* r = gfx_renderer();
+    if (r == nullptr) return 0;
+    const int64_t max = SDL_GetNumberProperty(SDL_GetRendererProperties(r), SDL_PROP_RENDERER_MAX_TEXTURE_SIZE_NUMBER, 0);
+    return max > 0 && max < INT32_MAX ? static_cast<int32_t>(max) : 0;
+}
+
+bool live_page(int32_t i) { return i >= 0 && i < g_page_count && g_pages[i].texture != nullptr; }
+
+void write_pixels(SDL_Texture* texture, int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* rgba) {
+    const SDL_Rect rect{x, y, w, h};
+    SDL_UpdateTexture(texture, &rect, rgba, w * 4);
+}
+
+// A new page, cleared, with its white block and fallback image; -1 on failure.
+int32_t create_page(int32_t width, int32_t height, bool dedicated) {
+    int32_t slot = 0;
+    while (slot < g_page_count && g_pages[slot].texture != nullptr) ++slot;
+    if (slot >= kAtlasPageCapacity) return -1;
+    SDL_Texture* texture =
+        SDL_CreateTexture(gfx_renderer(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (texture == nullptr) return -1;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_SCALEMODE_LINEAR);
+    std::vector<uint8_t> clear;
+    try {
+        clear.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    } catch (const std::bad_alloc&) {
+        SDL_DestroyTexture(texture);
+        return -1;
+    }
+    write_pixels(texture, 0, 0, width, height, clear.data());
+    const uint8_t white[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    const uint8_t checker[16] = {255, 0, 255, 255, 24, 24, 24, 255, 24, 24, 24, 255, 255, 0, 255, 255};
+    write_pixels(texture, 1, 1, 2, 2, white);
+    write_pixels(texture, 5, 1, 2, 2, checker);
+    AtlasPage& page = g_pages[slot];
+    page = AtlasPage{};
+    page.texture = texture;
+    atlas_packer_reset(page.packer, width, height);
+    page.white_x = page.white_y = 1;
+    page.fallback_x = 5;
+    page.fallback_y = 1;
+    page.dedicated = dedicated ? 1 : 0;
+    if (slot == g_page_count) ++g_page_count;
+    return slot;
+}
+
+void drop_trailing_free_pages() {
+    while (g_page_count > 0 && g_pages[g_page_count - 1].texture == nullptr) --g_page_count;
+}
+
+bool allocate_cell(int32_t w, int32_t h, int32_t& page_index, AtlasRect& cell) {
+    const int32_t P = gfx_effective_page_size();
+    if (P < 1) return false;
+    if (w + 3 <= P && h + 8 <= P) {
+        for (int32_t i = 0; i < g_page_count; ++i) {
+            AtlasPage& page = g_pages[i];
+            if (page.texture == nullptr || page.dedicated || page.packer.width != P || page.packer.height != P) continue;
+            if (atlas_packer_take(page.packer, w, h, cell)) {
+                page_index = i;
+                return true;
+            }
+        }
+        const int32_t fresh = create_page(P, P, false);
+        if (fresh < 0 || !atlas_packer_take(g_pages[fresh].packer, w, h, cell)) return false;
+        page_index = fresh;
+        return true;
+    }
+    const int32_t pw = w + 10, ph = h + 8;
+    const int32_t max = renderer_max_texture();
+    if (max > 0 && (pw > max || ph > max)) {
+        SDL_SetError("sprite exceeds renderer texture limit: requested=%dx%d max=%d", pw, ph, max);
+        return false;
+    }
+    const int32_t fresh = create_page(pw, ph, true);
+    if (fresh < 0 || !atlas_packer_take(g_pages[fresh].packer, w, h, cell)) return false;
+    page_index = fresh;
+    return true;
+}
+
+void give_back(int32_t page_index, const AtlasRect& cell) {
+    if (!live_page(page_index)) return;
+    AtlasPage& page = g_pages[page_index];
+    if (page.dedicated) {
+        SDL_DestroyTexture(page.texture);
+        page = AtlasPage{};
+        drop_trailing_free_pages();
+        return;
+    }
+    atlas_packer_give_back(page.packer, cell);
+}
+
+bool ends_with_svg(const char* path) {
+    const size_t n = std::strlen(path);
+    if (n < 4) return false;
+    const char* t = path + n - 4;
+    return t[0] == '.' && (t[1] | 0x20) == 's' && (t[2] | 0x20) == 'v' && (t[3] | 0x20) == 'g';
+}
+
+const char* path_or_unknown(const SpriteRecord& r) { return r.path != nullptr && r.path[0] ? r.path : "<unknown>"; }
+
+bool upload(SpriteRecord& record, std::vector<uint8_t>& pixels, int32_t W, int32_t H, const RasterBake& info,
+            uint64_t file_bytes, int64_t mtime, int32_t handle) {
+    const bool replace = record.raster_width >= 1 && record.raster_height >= 1;
+    gfx_unpremultiply(pixels.data(), static_cast<size_t>(W) * H);
+    const int32_t P = gfx_effective_page_size();
+    int32_t page_index = record.page;
+    AtlasRect cell{record.cell_x, record.cell_y, record.cell_width, record.cell_height};
+    bool reused = false;
+    if (live_page(record.page) && g_pages[record.page].texture == record.texture) {
+        const AtlasPage& page = g_pages[record.page];
+        const bool right_kind = page.dedicated || (page.packer.width == P && page.packer.height == P);
+        reused = right_kind && cell.w >= W + 2 && cell.h >= H + 2;
+    }
+    if (!reused && !allocate_cell(W, H, page_index, cell)) {
+        SDL_Log("gfx_load_sprite: SDL atlas allocation/upload failed: %s", SDL_GetError());
+        return false;
+    }
+    std::vector<uint8_t> bordered;
+    try {
+        bordered.resize(static_cast<size_t>(cell.w) * static_cast<size_t>(cell.h) * 4);
+    } catch (const std::bad_alloc&) {
+        if (!reused) give_back(page_index, cell);
+        SDL_Log("gfx_load_sprite: SDL atlas allocation/upload failed: %s", "out of memory");
+        return false;
+    }
+    for (int32_t cy = 0; cy < cell.h; ++cy) {
+        const int32_t iy = cy - 1 < 0 ? 0 : (cy - 1 >= H ? H - 1 : cy - 1);
+        for (int32_t cx = 0; cx < cell.w; ++cx) {
+            const int32_t ix = cx - 1 < 0 ? 0 : (cx - 1 >= W ? W - 1 : cx - 1);
+            std::memcpy(&bordered[(static_cast<size_t>(cy) * cell.w + cx) * 4],
+                        &pixels[(static_cast<size_t>(iy) * W + ix) * 4], 4);
+        }
+    }
+    AtlasPage& page = g_pages[page_index];
+    const SDL_Rect rect{cell.x, cell.y, cell.w, cell.h};
+    if (!SDL_UpdateTexture(page.texture, &rect, bordered.data(), cell.w * 4)) {
+        if (!reused) give_back(page_index, cell);
+        SDL_Log("gfx_load_sprite: SDL atlas allocation/upload failed: %s", SDL_GetError());
+        return false;
+    }
+    if (!reused && live_page(record.page) && g_pages[record.page].texture == record.texture) {
+        give_back(record.page, AtlasRect{record.cell_x, record.cell_y, record.cell_width, record.cell_height});
+    }
+    const float pw = static_cast<float>(page.packer.width), ph = static_cast<float>(page.packer.height);
+    record.raster_width = W;
+    record.raster_height = H;
+    record.required_width = W;
+    record.required_height = H;
+    record.source_width = info.source_width;
+    record.source_height = info.source_height;
+    record.underprovisioned = info.underprovisioned ? 1 : 0;
+    record.decoded_bytes = info.decoded_bytes;
+    record.prepared_bytes = static_cast<uint64_t>(W) * H * 4;
+    record.failed_raster_width = record.failed_raster_height = 0;
+    record.page = page_index;
+    record.cell_x = cell.x;
+    record.cell_y = cell.y;
+    record.cell_width = cell.w;
+    record.cell_height = cell.h;
+    record.atlas_x = cell.x + 1;
+    record.atlas_y = cell.y + 1;
+    record.tex_left = static_cast<float>(record.atlas_x) / pw;
+    record.tex_top = static_cast<float>(record.atlas_y) / ph;
+    record.tex_right = static_cast<float>(record.atlas_x + W) / pw;
+    record.tex_bottom = static_cast<float>(record.atlas_y + H) / ph;
+    record.texture = page.texture;
+    record.modification_time = mtime;
+    record.needs_preparation = 0;
+    record.resource_surface_generation = gfx_surface_generation();
+    record.resource_renderer_generation = gfx_renderer_generation();
+    if (record.underprovisioned) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                    "Kelvra sprite source underprovisioned: status=source-underprovisioned path=%s logical=%dx%d "
+                    "required=%dx%d prepared=%dx%d source=%dx%d decoded_bytes=%llu prepared_bytes=%llu",
+                    path_or_unknown(record), record.logical_width, record.logical_height, W, H, W, H,
+                    record.source_width, record.source_height, static_cast<unsigned long long>(record.decoded_bytes),
+                    static_cast<unsigned long long>(record.prepared_bytes));
+    }
+    if (gfx_sprite_logging()) {
+        SDL_Log("Kelvra resource preparation: kind=sprite event=%s status=%s handle=%d path=%s logical=%dx%d "
+                "required=%dx%d prepared=%dx%d source=%dx%d source_bytes=%llu decoded_bytes=%llu prepared_bytes=%llu "
+                "density_generation=%d",
+                replace ? "replace" : "initial", record.underprovisioned ? "source-underprovisioned" : "ready", handle,
+                path_or_unknown(record), record.logical_width, record.logical_height, W, H, W, H, record.source_width,
+                record.source_height, static_cast<unsigned long long>(file_bytes),
+                static_cast<unsigned long long>(record.decoded_bytes),
+                static_cast<unsigned long long>(record.prepared_bytes), gfx_display().density_generation);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool gfx_set_atlas_page_size(int32_t size) {
+    if (!power_of_two_in_range(size)) return false;
+    for (int32_t i = 0; i < g_page_count; ++i) {
+        if (g_pages[i].texture != nullptr) return false;
+    }
+    g_configured_page_size = size;
+    return true;
+}
+
+int32_t gfx_effective_page_size() {
+    const int32_t device_max = renderer_max_texture();
+    int32_t limit = g_configured_page_size;
+    if (device_max > 0 && device_max < limit) limit = device_max;
+    int32_t size = 1;
+    while (size * 2 <= limit) size *= 2;
+    if (!power_of_two_in_range(g_configured_page_size) || size < kMinPageSize) {
+        SDL_SetError("sprite atlas page size cannot satisfy device limit: configured=%d device_max=%d minimum=%d",
+                     g_configured_page_size, device_max, kMinPageSize);
+        return 0;
+    }
+    return size;
+}
+
+int32_t gfx_atlas_page_count() { return g_page_count; }
+
+const AtlasPage* gfx_atlas_page(int32_t index) { return live_page(index) ? &g_pages[index] : nullptr; }
+
+void gfx_sprite_target(const SpriteRecord& record, double multiplier, int32_t& W, int32_t& H) {
+    const GfxRatio ratio = gfx_sprite_raster_ratio();
+    W = gfx_target_raster_size(record.logical_width, ratio.n, ratio.d, multiplier);
+    H = gfx_target_raster_size(record.logical_height, ratio.n, ratio.d, multiplier);
+}
+
+bool gfx_prepare_sprite(SpriteRecord& record, int32_t handle) {
+    if (record.path == nullptr || gfx_renderer() == nullptr) return false;
+    read_limits();
+    int32_t W = 0, H = 0;
+    gfx_sprite_target(record, record.sampling_multiplier, W, H);
+    if (W < 1 || H < 1) return false;
+    if (W > g_max_dimension || H > g_max_dimension) {
+        SDL_Log("gfx_load_sprite: sprite_dimensions_exceeded requested=%dx%d limit=%d", W, H, g_max_dimension);
+        return false;
+    }
+    const unsigned long long pixel_count = static_cast<unsigned long long>(W) * static_cast<unsigned long long>(H);
+    if (pixel_count > static_cast<unsigned long long>(g_max_pixels)) {
+        SDL_Log("gfx_load_sprite: sprite_pixels_exceeded requested=%llu limit=%d", pixel_count, g_max_pixels);
+        return false;
+    }
+    struct stat info {};
+    if (stat(record.path, &info) != 0 || !S_ISREG(info.st_mode)) {
+        SDL_Log("gfx_load_sprite: sprite_file_unreadable path=%s", record.path);
+        return false;
+    }
+    const auto file_bytes = static_cast<unsigned long long>(info.st_size);
+    if (file_bytes > static_cast<unsigned long long>(g_max_file_bytes)) {
+        SDL_Log("gfx_load_sprite: sprite_file_too_large bytes=%llu limit=%d", file_bytes, g_max_file_bytes);
+        return false;
+    }
+    std::vector<uint8_t> pixels;
+    RasterBake bake;
+    bool baked;
+    if (ends_with_svg(record.path)) {
+        baked = bake_svg_to_rgba_sized(record.path, W, H, pixels);
+        if (baked) gfx_premultiply(pixels.data(), static_cast<size_t>(W) * H);
+    } else {
+        baked = bake_raster_to_rgba_sized(record.path, W, H, pixels, bake);
+    }
+    if (!baked) {
+        SDL_Log("gfx_load_sprite: failed to bake %s at logical=%dx%d raster=%dx%d", record.path, record.logical_width,
+                record.logical_height, W, H);
+        return false;
+    }
+    return upload(record, pixels, W, H, bake, file_bytes, static_cast<int64_t>(info.st_mtime), handle);
+}
+
+void gfx_release_sprite_cell(SpriteRecord& record) {
+    if (live_page(record.page) && g_pages[record.page].texture == record.texture) {
+        give_back(record.page, AtlasRect{record.cell_x, record.cell_y, record.cell_width, record.cell_height});
+    }
+    record.page = -1;
+    record.texture = nullptr;
+}
+
+SpriteRecord* gfx_fallback_sprite() {
+    if (g_fallback_ready && live_page(g_fallback.page) && g_pages[g_fallback.page].texture == g_fallback.texture) {
+        return &g_fallback;
+    }
+    if (gfx_renderer() == nullptr) return nullptr;
+    const int32_t P = gfx_effective_page_size();
+    if (P < 1) return nullptr;
+    int32_t index = -1;
+    for (int32_t i = 0; i < g_page_count && index < 0; ++i) {
+        if (g_pages[i].texture != nullptr && !g_pages[i].dedicated && g_pages[i].packer.width == P) index = i;
+    }
+    if (index < 0) index = create_page(P, P, false);
+    if (index < 0) return nullptr;
+    const AtlasPage& page = g_pages[index];
+    g_fallback = SpriteRecord{};
+    g_fallback.logical_width = g_fallback.logical_height = 2;
+    g_fallback.raster_width = g_fallback.raster_height = 2;
+    g_fallback.page = index;
+    g_fallback.atlas_x = page.fallback_x;
+    g_fallback.atlas_y = page.fallback_y;
+    g_fallback.tex_left = static_cast<float>(page.fallback_x) / static_cast<float>(P);
+    g_fallback.tex_top = static_cast<float>(page.fallback_y) / static_cast<float>(P);
+    g_fallback.tex_right = static_cast<float>(page.fallback_x + 2) / static_cast<float>(P);
+    g_fallback.tex_bottom = static_cast<float>(page.fallback_y + 2) / static_cast<float>(P);
+    g_fallback.texture = page.texture;
+    g_fallback.live = 1;
+    g_fallback.sampling_multiplier = 1.0;
+    g_fallback.resource_surface_generation = gfx_surface_generation();
+    g_fallback.resource_renderer_generation = gfx_renderer_generation();
+    g_fallback_ready = true;
+    return &g_fallback;
+}
+
+void gfx_atlas_reset() {
+    for (int32_t i = 0; i < g_page_count; ++i) {
+        if (g_pages[i].texture != nullptr) SDL_DestroyTexture(g_pages[i].texture);
+        g_pages[i] = AtlasPage{};
+    }
+    g_page_count = 0;
+    g_fallback = SpriteRecord{};
+    g_fallback_ready = false;
+}
+
+void gfx_atlas_forget_limits() { g_limits_read = false; }

@@ -1,0 +1,48 @@
+// Atlas pages: the page table with its textures, each page's reserved white
+// block and fallback image, cell allocation, sprite preparation and upload.
+#pragma once
+
+#include <SDL3/SDL.h>
+
+#include <cstdint>
+
+#include "atlas_packer.h"
+#include "sprite_record.h"
+
+inline constexpr int32_t kAtlasPageCapacity = 256;
+
+struct AtlasPage {
+    SDL_Texture* texture;  // null: the entry is free
+    AtlasPacker packer;
+    int32_t white_x, white_y;
+    int32_t fallback_x, fallback_y;
+    int32_t dedicated;
+};
+
+// Accepts a power of two from 256 to 4096 while no page exists.
+bool gfx_set_atlas_page_size(int32_t size);
+// The page size in use: the configured size limited by the renderer, or 0
+// (with the host's error text set) when that cannot be met.
+int32_t gfx_effective_page_size();
+
+int32_t gfx_atlas_page_count();  // entries in the table, free ones included
+const AtlasPage* gfx_atlas_page(int32_t index);
+
+// Decodes the record's file at its target raster size and uploads it.
+// `handle` is only used in log lines. On failure the previous image stays.
+bool gfx_prepare_sprite(SpriteRecord& record, int32_t handle);
+
+// The record's raster target for its logical size and multiplier.
+void gfx_sprite_target(const SpriteRecord& record, double multiplier, int32_t& W, int32_t& H);
+
+// Gives the record's cell back when its texture is still its page's.
+void gfx_release_sprite_cell(SpriteRecord& record);
+
+// The 2 x 2 checker that bad handles draw, built on first need.
+SpriteRecord* gfx_fallback_sprite();
+
+// Destroys every page texture, empties the table and forgets the fallback.
+void gfx_atlas_reset();
+// Re-reads the size limits at the next preparation; the page size request
+// stays (it is the process entry's).
+void gfx_atlas_forget_limits();

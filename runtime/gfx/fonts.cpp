@@ -1,0 +1,348 @@
+// Fonts and text (see fonts.h).
+#include "fonts.h"
+
+#include <SDL3/SDL.h>
+#include <stb/stb_truetype.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "gfx_context.h"
+#include "kelvra_guest_abi.h"
+#include "state_registry.h"
+
+namespace {
+
+constexpr int32_t kGenerationModulo = 1 << 25;
+constexpr int32_t kFirstChar = 32;
+constexpr int32_t kGlyphCount = 95;
+
+struct FontSlot {
+    uint8_t loaded;
+    stbtt_fontinfo info;
+    unsigned char* bytes;
+    float em_scale;
+    int32_t ascent, descent, line_gap;
+    SDL_Texture* texture;
+    stbtt_bakedchar glyphs[kGlyphCount];
+    int32_t logical_size, raster_size, atlas_size;
+    float raster_scale;
+    int32_t needs_rebake;
+    uint32_t resource_surface_generation, resource_renderer_generation;
+    int32_t generation;
+    int32_t retired;
+    int32_t reference_count;
+    char path[1024];
+    int64_t file_length;
+};
+
+FontSlot g_fonts[kFontSlots];
+
+FontSlot* lookup(int32_t handle) {
+    if (handle <= 0) return nullptr;
+    const int32_t slot = (handle & 0x3F) - 1;
+    if (slot < 0 || slot >= kFontSlots) return nullptr;
+    FontSlot& f = g_fonts[slot];
+    if (!f.loaded || f.retired || f.generation != ((handle >> 6) & (kGenerationModulo - 1))) return nullptr;
+    return &f;
+}
+
+int32_t handle_of(int32_t slot) { return (slot + 1) | (g_fonts[slot].generation << 6); }
+
+void clear_keeping_generation(FontSlot& f) {
+    const int32_t generation = f.generation, retired = f.retired;
+    std::memset(&f, 0, sizeof f);
+    f.generation = generation;
+    f.retired = retired;
+}
+
+bool bake(FontSlot& f, int32_t slot) {
+    const GfxRatio ratio = gfx_font_raster_ratio();
+    const int32_t L = f.logical_size;
+    int32_t R;
+    if (L > 65535) {
+        R = 65536;
+    } else {
+        const double r = std::ceil(static_cast<double>(L) * ratio.n / ratio.d);
+        R = r > 65536.0 ? 65536 : static_cast<int32_t>(r);
+    }
+    const float raster_scale = R <= 0 ? 2.0f : static_cast<float>(R) / static_cast<float>(L);
+    int32_t side = raster_scale <= 1.0f ? 512 : (raster_scale <= 4.0f ? 1024 : 2048);
+    std::vector<unsigned char> coverage;
+    stbtt_bakedchar glyphs[kGlyphCount];
+    for (;; side *= 2) {
+        if (side > 4096) {
+            SDL_Log("kelvra_load_font: BakeFontBitmap failed size=%d atlas=%d", R, side / 2);
+            return false;
+        }
+        try {
+            coverage.assign(static_cast<size_t>(side) * side, 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        if (stbtt_BakeFontBitmap(f.bytes, 0, static_cast<float>(R), coverage.data(), side, side, kFirstChar,
+                                 kGlyphCount, glyphs) > 0) {
+            break;
+        }
+    }
+    std::vector<uint8_t> rgba(static_cast<size_t>(side) * side * 4);
+    for (size_t p = 0; p < coverage.size(); ++p) {
+        rgba[4 * p] = rgba[4 * p + 1] = rgba[4 * p + 2] = 255;
+        rgba[4 * p + 3] = coverage[p];
+    }
+    SDL_Texture* texture = nullptr;
+    if (SDL_Renderer* renderer = gfx_renderer()) {
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, side, side);
+        if (texture == nullptr) return false;
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SDL_SCALEMODE_LINEAR);
+        if (!SDL_UpdateTexture(texture, nullptr, rgba.data(), side * 4)) {
+            SDL_DestroyTexture(texture);
+            return false;
+        }
+    }
+    const bool replace = f.raster_size > 0 && f.texture != nullptr;
+    if (f.texture != nullptr) SDL_DestroyTexture(f.texture);
+    f.texture = texture;
+    std::memcpy(f.glyphs, glyphs, sizeof glyphs);
+    f.atlas_size = side;
+    f.raster_scale = raster_scale;
+    f.raster_size = R;
+    f.em_scale = static_cast<float>(R) / static_cast<float>(f.ascent - f.descent);
+    f.needs_rebake = 0;
+    f.resource_surface_generation = gfx_surface_generation();
+    f.resource_renderer_generation = gfx_renderer_generation();
+    if (gfx_sprite_logging()) {
+        SDL_Log("Kelvra resource preparation: kind=font event=%s handle=%d path=%s logical_size=%d raster_size=%d "
+                "atlas=%dx%d source_bytes=%llu density_generation=%d",
+                replace ? "replace" : "initial", handle_of(slot), f.path[0] ? f.path : "<unknown>", L, R, side, side,
+                static_cast<unsigned long long>(f.file_length), gfx_display().density_generation);
+    }
+    return true;
+}
+
+bool read_file(const char* resolved, unsigned char*& bytes, int64_t& length) {
+    FILE* file = std::fopen(resolved, "rb");
+    if (file == nullptr) {
+        SDL_SetError("Font failed to open: %s", resolved);
+        SDL_Log("kelvra_load_font: failed to open %s", resolved);
+        return false;
+    }
+    struct file_guard {
+        FILE* f;
+        ~file_guard() { std::fclose(f); }
+    } guard{file};
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    std::rewind(file);
+    if (size <= 0) {
+        SDL_SetError("Font data is empty: %s", resolved);
+        SDL_Log("kelvra_load_font: empty font %s", resolved);
+        return false;
+    }
+    bytes = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)));
+    if (bytes == nullptr) {
+        SDL_Log("kelvra_load_font: malloc failed");
+        return false;
+    }
+    if (std::fread(bytes, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size)) {
+        std::free(bytes);
+        bytes = nullptr;
+        SDL_SetError("Font data could not be read: %s", resolved);
+        SDL_Log("kelvra_load_font: short read for %s", resolved);
+        return false;
+    }
+    length = size;
+    return true;
+}
+
+bool ready(FontSlot* f) {
+    if (f == nullptr) return false;
+    for (int32_t s = 0; s < kFontSlots; ++s) {
+        if (g_fonts[s].loaded && g_fonts[s].needs_rebake && !bake(g_fonts[s], s)) return false;
+    }
+    return true;
+}
+
+void release_slot(int32_t s) {
+    FontSlot& f = g_fonts[s];
+    if (f.texture != nullptr) SDL_DestroyTexture(f.texture);
+    std::free(f.bytes);
+    const int32_t generation = (f.generation + 1) % kGenerationModulo;
+    std::memset(&f, 0, sizeof f);
+    f.generation = generation;
+    if (generation == 0) {
+        f.retired = 1;
+        SDL_Log("kelvra_gfx_release_font: retired slot=%d after generation wrap", s);
+    }
+}
+
+}  // namespace
+
+int32_t kelvra_load_font(const char* path, int32_t logical_size) {
+    // No window is needed: without a renderer the glyphs are baked for
+    // measuring and the atlas texture is made once a renderer is attached.
+    if (path == nullptr || logical_size <= 0) return 0;
+    char resolved[1024];
+    if (!gfx_resolve_path(path, resolved, sizeof resolved)) {
+        SDL_SetError("Font path could not be resolved: %s", path);
+        SDL_Log("kelvra_load_font: could not resolve %s", path);
+        return 0;
+    }
+    unsigned char* bytes = nullptr;
+    int64_t length = 0;
+    if (!read_file(resolved, bytes, length)) return 0;
+    for (int32_t s = 0; s < kFontSlots; ++s) {
+        FontSlot& f = g_fonts[s];
+        if (f.loaded && f.logical_size == logical_size && std::strcmp(f.path, resolved) == 0 &&
+            f.file_length == length && std::memcmp(f.bytes, bytes, static_cast<size_t>(length)) == 0) {
+            std::free(bytes);
+            if (f.reference_count >= 2147483647) {
+                SDL_SetError("Font reference count overflow: %s", resolved);
+                return 0;
+            }
+            ++f.reference_count;
+            return handle_of(s);
+        }
+    }
+    int32_t slot = -1;
+    for (int32_t s = 0; s < kFontSlots && slot < 0; ++s) {
+        if (!g_fonts[s].loaded && !g_fonts[s].retired) slot = s;
+    }
+    if (slot < 0) {
+        std::free(bytes);
+        SDL_Log("kelvra_load_font: no free font slots");
+        return 0;
+    }
+    FontSlot& f = g_fonts[slot];
+    clear_keeping_generation(f);
+    int32_t ascent = 0, descent = 0, gap = 0;
+    const bool valid = stbtt_InitFont(&f.info, bytes, 0) != 0;
+    if (valid) stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
+    if (!valid || ascent - descent <= 0) {
+        std::free(bytes);
+        clear_keeping_generation(f);
+        SDL_SetError("Font data is invalid: %s", resolved);
+        SDL_Log("kelvra_load_font: stbtt_InitFont failed for %s", resolved);
+        return 0;
+    }
+    f.bytes = bytes;
+    f.logical_size = logical_size;
+    std::snprintf(f.path, sizeof f.path, "%s", resolved);
+    f.file_length = length;
+    f.ascent = ascent;
+    f.descent = descent;
+    f.line_gap = gap;
+    f.loaded = 1;
+    f.reference_count = 1;
+    if (!bake(f, slot)) {
+        SDL_SetError("Font atlas creation failed: %s", resolved);
+        std::free(f.bytes);
+        clear_keeping_generation(f);
+        return 0;
+    }
+    SDL_Log("kelvra_load_font: loaded %s logical_size=%d raster_size=%d scale=%.2f handle=%d", resolved, logical_size,
+            f.raster_size, static_cast<double>(f.raster_scale), handle_of(slot));
+    return handle_of(slot);
+}
+
+void kelvra_gfx_release_font(int32_t handle) {
+    FontSlot* f = lookup(handle);
+    if (f == nullptr) return;
+    if (f->reference_count >= 2) {
+        --f->reference_count;
+        return;
+    }
+    release_slot(static_cast<int32_t>(f - g_fonts));
+}
+
+int32_t gfx_fonts_ready(int32_t handle) { return ready(lookup(handle)) ? 1 : 0; }
+
+float gfx_measure_text_bytes(int32_t handle, const char* text) {
+    FontSlot* f = lookup(handle);
+    if (text == nullptr || !ready(f)) return 0.0f;
+    float x = 0.0f, y = 0.0f;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        if (*p < 32 || *p > 126) continue;
+        stbtt_aligned_quad q;
+        stbtt_GetBakedQuad(f->glyphs, f->atlas_size, f->atlas_size, *p - kFirstChar, &x, &y, &q, 0);
+    }
+    return x / f->raster_scale;
+}
+
+void gfx_draw_text(int32_t handle, const char* text, float x, float y, float r, float g, float b, float a) {
+    FontSlot* f = lookup(handle);
+    SDL_Renderer* renderer = gfx_renderer();
+    if (text == nullptr || !ready(f) || f->texture == nullptr || renderer == nullptr) return;
+    auto byte_of = [](float v) {
+        const float c = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+        return static_cast<Uint8>(c * 255.0f);
+    };
+    SDL_SetTextureBlendMode(f->texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(f->texture, byte_of(r), byte_of(g), byte_of(b));
+    SDL_SetTextureAlphaMod(f->texture, byte_of(a));
+    const float scale = f->raster_scale;
+    float pen_x = x * scale;
+    float baseline = static_cast<float>(f->ascent) * f->em_scale + y * scale;
+    const float advance = static_cast<float>(f->ascent - f->descent + f->line_gap) * f->em_scale;
+    const float atlas = static_cast<float>(f->atlas_size);
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        if (*p == '\n') {
+            baseline += advance;
+            pen_x = x * scale;
+            continue;
+        }
+        if (*p < 32 || *p > 126) continue;
+        stbtt_aligned_quad q;
+        stbtt_GetBakedQuad(f->glyphs, f->atlas_size, f->atlas_size, *p - kFirstChar, &pen_x, &baseline, &q, 0);
+        const SDL_FRect src{std::trunc(atlas * q.s0), std::trunc(atlas * q.t0), std::trunc((q.s1 - q.s0) * atlas),
+                            std::trunc((q.t1 - q.t0) * atlas)};
+        const SDL_FRect dst{q.x0 / scale, q.y0 / scale, (q.x1 - q.x0) / scale, (q.y1 - q.y0) / scale};
+        if (src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0) SDL_RenderTexture(renderer, f->texture, &src, &dst);
+    }
+}
+
+bool gfx_font_info(int32_t handle, GfxFontInfo& info) {
+    FontSlot* f = lookup(handle);
+    if (f == nullptr) return false;
+    info = {f->logical_size, f->raster_size, f->atlas_size, f->reference_count, f->raster_scale,
+            f->em_scale,     f->ascent,      f->descent,    f->line_gap};
+    return true;
+}
+
+void gfx_mark_fonts_for_rebake() {
+    for (FontSlot& f : g_fonts) {
+        if (f.loaded) f.needs_rebake = 1;
+    }
+}
+
+void gfx_fonts_shutdown() {
+    for (int32_t s = 0; s < kFontSlots; ++s) {
+        if (g_fonts[s].loaded) {
+            g_fonts[s].reference_count = 1;
+            release_slot(s);
+        }
+    }
+}
+
+// ---- the guest's services ------------------------------------------------------------
+
+int32_t gfx_request_font(uint32_t path_key, int32_t logical_size) {
+    char* path = text_copy(path_key);
+    if (path == nullptr) return 0;
+    const int32_t handle = kelvra_load_font(path, logical_size);
+    std::free(path);
+    return handle;
+}
+
+float gfx_measure_text(int32_t font, uint32_t text_key) {
+    char* text = text_copy(text_key);
+    if (text == nullptr) return 0.0f;
+    const float width = gfx_measure_text_bytes(font, text);
+    std::free(text);
+    return width;
+}

@@ -1,0 +1,504 @@
+// Frame drawing and presentation (see frame_draw.h).
+#include "frame_draw.h"
+
+#include <SDL3/SDL.h>
+
+#include <cmath>
+
+#include "atlas_pages.h"
+#include "fonts.h"
+#include "gfx_context.h"
+#include "gfx_layout.h"
+#include "sprite_table.h"
+
+using namespace gfx_layout;
+
+namespace {
+
+constexpr int32_t kBatchQuads = 2048;
+constexpr int32_t kLookAhead = 2048;
+
+struct ClipRect {
+    float x, y, w, h;
+};
+
+ClipRect g_clips[kMaxClipDepth];
+int32_t g_clip_depth = 0;
+
+float g_lines[kMaxLinesAndRects][kRecordFloats];
+int32_t g_line_count = 0;
+
+SDL_Vertex g_vertices[kBatchQuads * 4];
+int g_indices[kBatchQuads * 6];
+bool g_indices_built = false;
+int32_t g_batch_quads = 0;
+int32_t g_batch_page = -1;
+
+bool g_usable = false;
+bool g_events_processed = false;
+uint64_t g_presented = 0;
+uint64_t g_stamp = 0;
+int32_t g_geometry_calls = 0;
+
+SDL_Renderer* R() { return gfx_renderer(); }
+
+Uint8 byte_of(float v) { return static_cast<Uint8>(v * 255.0f); }
+
+void build_indices() {
+    if (g_indices_built) return;
+    for (int q = 0; q < kBatchQuads; ++q) {
+        const int v = 4 * q;
+        const int i[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
+        for (int k = 0; k < 6; ++k) g_indices[6 * q + k] = i[k];
+    }
+    g_indices_built = true;
+}
+
+void flush_lines() {
+    if (g_line_count == 0) return;
+    SDL_SetRenderDrawBlendMode(R(), SDL_BLENDMODE_BLEND);
+    for (int32_t i = 0; i < g_line_count; ++i) {
+        const float* l = g_lines[i];
+        SDL_SetRenderDrawColor(R(), byte_of(l[4]), byte_of(l[5]), byte_of(l[6]), byte_of(l[7]));
+        SDL_RenderLine(R(), l[0], l[1], l[2], l[3]);
+    }
+    g_line_count = 0;
+}
+
+void flush_batch() {
+    const AtlasPage* page = gfx_atlas_page(g_batch_page);
+    if (g_batch_quads > 0 && page != nullptr) {
+        SDL_SetTextureColorMod(page->texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(page->texture, 255);
+        SDL_SetTextureBlendMode(page->texture, SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(R(), page->texture, g_vertices, 4 * g_batch_quads, g_indices, 6 * g_batch_quads);
+        ++g_geometry_calls;
+    }
+    g_batch_quads = 0;
+}
+
+void apply_clip(const ClipRect* c) {
+    if (c == nullptr) {
+        SDL_SetRenderClipRect(R(), nullptr);
+        return;
+    }
+    const float w = std::ceil(c->w), h = std::ceil(c->h);
+    const SDL_Rect rect{static_cast<int>(std::floor(c->x)), static_cast<int>(std::floor(c->y)),
+                        w > 0 ? static_cast<int>(w) : 0, h > 0 ? static_cast<int>(h) : 0};
+    SDL_SetRenderClipRect(R(), &rect);
+}
+
+void apply_top() { apply_clip(g_clip_depth > 0 ? &g_clips[g_clip_depth - 1] : nullptr); }
+
+// The clip clamped to the logical area and intersected with the top of the stack.
+ClipRect clamped_clip(const float* c) {
+    const GfxDisplay& d = gfx_display();
+    float x = std::fmax(c[0], 0.0f), y = std::fmax(c[1], 0.0f);
+    float right = std::fmin(c[0] + c[2], static_cast<float>(d.logical_width));
+    float bottom = std::fmin(c[1] + c[3], static_cast<float>(d.logical_height));
+    if (g_clip_depth > 0) {
+        const ClipRect& t = g_clips[g_clip_depth - 1];
+        x = std::fmax(x, t.x);
+        y = std::fmax(y, t.y);
+        right = std::fmin(right, t.x + t.w);
+        bottom = std::fmin(bottom, t.y + t.h);
+    }
+    return {x, y, right - x > 0 ? right - x : 0.0f, bottom - y > 0 ? bottom - y : 0.0f};
+}
+
+void push_clip(const float* f32, int32_t index) {
+    if (g_clip_depth >= kMaxClipDepth) return;
+    g_clips[g_clip_depth] = clamped_clip(f32 + clip_f32(index));
+    ++g_clip_depth;
+    apply_top();
+}
+
+void pop_clip() {
+    if (g_clip_depth <= 0) return;
+    --g_clip_depth;
+    apply_top();
+}
+
+// The sprite an instance draws: fallback for bad handles, nothing when stale.
+SpriteRecord* sprite_for(int32_t handle) {
+    SpriteRecord* s = gfx_lookup_sprite(handle);
+    if (s == nullptr) return gfx_fallback_sprite();
+    if (s->needs_preparation) gfx_prepare_sprite(*s, handle);
+    if (s->texture == nullptr || s->page < 0) return nullptr;
+    if (s->resource_surface_generation != gfx_surface_generation() ||
+        s->resource_renderer_generation != gfx_renderer_generation()) {
+        return nullptr;
+    }
+    return s;
+}
+
+// The source rectangle in raster pixels (not yet offset into the atlas).
+bool map_source(const SpriteRecord& s, const float* f, SDL_FRect& out) {
+    const float sx = f[4], sy = f[5], sw = f[6], sh = f[7];
+    if (sw == 0.0f && sh == 0.0f) {
+        out = {0, 0, static_cast<float>(s.raster_width), static_cast<float>(s.raster_height)};
+        return out.w > 0 && out.h > 0;
+    }
+    if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(sw) || !std::isfinite(sh)) return false;
+    if (sx < 0 || sy < 0 || sw <= 0 || sh <= 0) return false;
+    if (sx + sw > static_cast<float>(s.logical_width) || sy + sh > static_cast<float>(s.logical_height)) return false;
+    const float kx = static_cast<float>(s.raster_width) / static_cast<float>(s.logical_width);
+    const float ky = static_cast<float>(s.raster_height) / static_cast<float>(s.logical_height);
+    out = {sx * kx, sy * ky, sw * kx, sh * ky};
+    return out.w > 0 && out.h > 0;
+}
+
+SDL_FColor tint_colour(int32_t tint) {
+    const auto t = static_cast<uint32_t>(tint);
+    return {static_cast<float>((t >> 24) & 255) / 255.0f, static_cast<float>((t >> 16) & 255) / 255.0f,
+            static_cast<float>((t >> 8) & 255) / 255.0f, static_cast<float>(t & 255) / 255.0f};
+}
+
+void add_quad(const SDL_FPoint (&pos)[4], SDL_FColor colour, const SDL_FPoint (&uv)[4]) {
+    SDL_Vertex* v = g_vertices + 4 * g_batch_quads;
+    for (int k = 0; k < 4; ++k) v[k] = {pos[k], colour, uv[k]};
+    if (++g_batch_quads >= kBatchQuads) flush_batch();
+}
+
+void add_instance(const int32_t* i32, const float* f32, int32_t i) {
+    const int32_t* ints = i32 + instance_i32(i);
+    const float* f = f32 + instance_f32(i);
+    SpriteRecord* s = sprite_for(ints[0]);
+    if (s == nullptr) return;
+    if (s->page != g_batch_page) flush_batch();
+    g_batch_page = s->page;
+    const float w = f[2], h = f[3];
+    SDL_FRect src;
+    if (w <= 0 || h <= 0 || f[10] == 0 || f[11] == 0 || !map_source(*s, f, src)) return;
+    const AtlasPage* page = gfx_atlas_page(s->page);
+    if (page == nullptr) return;
+    const float px = f[8], py = f[9], sx = f[10], sy = f[11];
+    const float theta = f[12] * 0.017453292f;
+    const float c = std::cos(theta), sn = std::sin(theta);
+    const float corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    SDL_FPoint pos[4];
+    for (int k = 0; k < 4; ++k) {
+        const float dx = (corners[k][0] - px) * sx, dy = (corners[k][1] - py) * sy;
+        pos[k] = {f[0] + px + dx * c - dy * sn, f[1] + py + dx * sn + dy * c};
+    }
+    const float pw = static_cast<float>(page->packer.width), ph = static_cast<float>(page->packer.height);
+    const float u0 = (static_cast<float>(s->atlas_x) + src.x) / pw, v0 = (static_cast<float>(s->atlas_y) + src.y) / ph;
+    const float u1 = (static_cast<float>(s->atlas_x) + src.x + src.w) / pw;
+    const float v1 = (static_cast<float>(s->atlas_y) + src.y + src.h) / ph;
+    const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    add_quad(pos, tint_colour(ints[1]), uv);
+}
+
+void fill_rect_now(const float* r) {
+    if (r[2] <= 0 || r[3] <= 0) return;
+    SDL_SetRenderDrawBlendMode(R(), SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(R(), byte_of(r[4]), byte_of(r[5]), byte_of(r[6]), byte_of(r[7]));
+    const SDL_FRect rect{r[0], r[1], r[2], r[3]};
+    SDL_RenderFillRect(R(), &rect);
+}
+
+// The page a rectangle borrows its white texel from, or -1.
+int32_t page_for_rect(const int32_t* i32, const GfxCounts& c, int32_t from) {
+    if (g_batch_page >= 0) return g_batch_page;
+    const int32_t end = from + kLookAhead < c.order ? from + kLookAhead : c.order;
+    for (int32_t n = from; n < end; ++n) {
+        const int32_t entry = i32[order_i32(n)];
+        const int32_t kind = entry / kOrderKindScale, index = entry % kOrderKindScale;
+        if (entry >= 0 && kind == kKindRect && index < c.rects) continue;
+        if (entry >= 0 && kind == kKindRun && index < c.runs && i32[run_i32(index) + 1] > 0) {
+            const int32_t first = i32[run_i32(index)];
+            if (first >= 0 && first < c.instances) {
+                const SpriteRecord* s = sprite_for(i32[instance_i32(first)]);
+                if (s != nullptr) return s->page;
+            }
+        }
+        break;
+    }
+    const SpriteRecord* fallback = gfx_fallback_sprite();
+    return fallback != nullptr ? fallback->page : -1;
+}
+
+void add_rect(const int32_t* i32, const float* f32, const GfxCounts& c, int32_t j, int32_t n) {
+    const float* r = f32 + rect_f32(j);
+    const int32_t page_index = page_for_rect(i32, c, n + 1);
+    const AtlasPage* page = gfx_atlas_page(page_index);
+    if (page == nullptr) {
+        fill_rect_now(r);
+        return;
+    }
+    if (page_index != g_batch_page) flush_batch();
+    g_batch_page = page_index;
+    const float pw = static_cast<float>(page->packer.width), ph = static_cast<float>(page->packer.height);
+    const SDL_FPoint texel{(static_cast<float>(page->white_x) + 0.5f) / pw, (static_cast<float>(page->white_y) + 0.5f) / ph};
+    const SDL_FPoint pos[4] = {{r[0], r[1]}, {r[0] + r[2], r[1]}, {r[0] + r[2], r[1] + r[3]}, {r[0], r[1] + r[3]}};
+    const SDL_FPoint uv[4] = {texel, texel, texel, texel};
+    add_quad(pos, SDL_FColor{r[4], r[5], r[6], r[7]}, uv);
+}
+
+void batch_run(const int32_t* i32, const float* f32, const GfxCounts& c, int32_t r) {
+    const int32_t* run = i32 + run_i32(r);
+    const int32_t clip = run[2];
+    if (clip != -1) {
+        flush_batch();
+        if (clip >= 0 && clip < c.clips) {
+            const ClipRect rect = clamped_clip(f32 + clip_f32(clip));
+            apply_clip(&rect);
+        }
+        g_batch_page = -1;
+    }
+    for (int32_t i = run[0]; i < run[0] + run[1] && i < c.instances; ++i) {
+        if (i >= 0) add_instance(i32, f32, i);
+    }
+    if (clip != -1) {
+        flush_batch();
+        apply_top();
+        g_batch_page = -1;
+    }
+}
+
+// Consumes the run and rectangle entries starting at n; returns the next entry.
+int32_t geometry_batcher(const int32_t* i32, const float* f32, const GfxCounts& c, int32_t n) {
+    build_indices();
+    for (; n < c.order; ++n) {
+        const int32_t entry = i32[order_i32(n)];
+        if (entry < 0) break;
+        const int32_t kind = entry / kOrderKindScale, index = entry % kOrderKindScale;
+        if (kind == kKindRun && index < c.runs) {
+            batch_run(i32, f32, c, index);
+        } else if (kind == kKindRect && index < c.rects) {
+            add_rect(i32, f32, c, index, n);
+        } else {
+            break;
+        }
+    }
+    flush_batch();
+    g_batch_page = -1;
+    return n;
+}
+
+double needed_multiplier(const SpriteRecord& s, const float* f) {
+    const double sw = f[6] > 0 ? static_cast<double>(f[6]) : static_cast<double>(s.logical_width);
+    const double sh = f[7] > 0 ? static_cast<double>(f[7]) : static_cast<double>(s.logical_height);
+    const double m = std::fmax(std::fabs(static_cast<double>(f[2]) * f[10]) / sw, std::fabs(static_cast<double>(f[3]) * f[11]) / sh);
+    return std::isfinite(m) && m >= 1.0 ? m : 1.0;
+}
+
+void draw_sprite_now(const int32_t* i32, const float* f32, int32_t i) {
+    const int32_t* ints = i32 + instance_i32(i);
+    const float* f = f32 + instance_f32(i);
+    const float w = f[2], h = f[3], px = f[8], py = f[9], sx = f[10], sy = f[11];
+    if (w <= 0 || h <= 0 || sx == 0 || sy == 0) return;
+    SpriteRecord* s = gfx_lookup_sprite(ints[0]);
+    if (s == nullptr) s = gfx_fallback_sprite();
+    if (s == nullptr || s->texture == nullptr) return;
+    if (s->path != nullptr) {
+        gfx_note_sprite_scale(*s, needed_multiplier(*s, f));
+        int32_t W = 0, H = 0;
+        gfx_sprite_target(*s, s->sampling_multiplier, W, H);
+        if (s->needs_preparation && !(W == s->failed_raster_width && H == s->failed_raster_height)) {
+            gfx_prepare_sprite(*s, ints[0]);
+        }
+    }
+    if (s->resource_surface_generation != gfx_surface_generation() ||
+        s->resource_renderer_generation != gfx_renderer_generation()) {
+        SDL_Log("Kelvra renderer rejected stale sprite: handle=%d path=%s logical=%dx%d raster=%dx%d backend=%s "
+                "surface_generation=%u resource_surface_generation=%u renderer_generation=%u "
+                "resource_renderer_generation=%u",
+                ints[0], s->path ? s->path : "<fallback>", s->logical_width, s->logical_height, s->raster_width,
+                s->raster_height, "sdl", gfx_surface_generation(), s->resource_surface_generation,
+                gfx_renderer_generation(), s->resource_renderer_generation);
+        return;
+    }
+    SDL_FRect src;
+    if (!map_source(*s, f, src)) return;
+    src.x += static_cast<float>(s->atlas_x);
+    src.y += static_cast<float>(s->atlas_y);
+    const float apx = std::fabs(px * sx), apy = std::fabs(py * sy);
+    const SDL_FRect dst{f[0] + px - apx, f[1] + py - apy, std::fabs(w * sx), std::fabs(h * sy)};
+    const SDL_FPoint centre{apx, apy};
+    int flip = SDL_FLIP_NONE;
+    if (sx < 0) flip |= SDL_FLIP_HORIZONTAL;
+    if (sy < 0) flip |= SDL_FLIP_VERTICAL;
+    const auto t = static_cast<uint32_t>(ints[1]);
+    SDL_SetTextureColorMod(s->texture, static_cast<Uint8>(t >> 24), static_cast<Uint8>(t >> 16), static_cast<Uint8>(t >> 8));
+    SDL_SetTextureAlphaMod(s->texture, static_cast<Uint8>(t));
+    SDL_RenderTextureRotated(R(), s->texture, &src, &dst, f[12], &centre, static_cast<SDL_FlipMode>(flip));
+}
+
+void draw_text_item(const int32_t* i32, const float* f32, const uint8_t* u8, const GfxCounts& c, int32_t k) {
+    const int32_t* item = i32 + text_i32(k);
+    if (item[0] < 1 || u8 == nullptr || !gfx_text_span_valid(i32, c, k)) return;
+    const float* f = f32 + text_f32(k);
+    gfx_draw_text(item[0], reinterpret_cast<const char*>(u8 + item[1]), f[0], f[1], f[2], f[3], f[4], f[5]);
+}
+
+void clear(const float* f32) {
+    const GfxDisplay& d = gfx_display();
+    SDL_SetRenderDrawBlendMode(R(), SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(R(), 0, 0, 0, 255);
+    SDL_RenderClear(R());
+    SDL_SetRenderDrawColor(R(), byte_of(f32[0]), byte_of(f32[1]), byte_of(f32[2]), byte_of(f32[3]));
+    const SDL_FRect all{0, 0, static_cast<float>(d.logical_width), static_cast<float>(d.logical_height)};
+    SDL_RenderFillRect(R(), &all);
+    SDL_SetRenderDrawBlendMode(R(), SDL_BLENDMODE_BLEND);
+}
+
+struct MultiplierPass {
+    uint64_t stamp;
+};
+
+void note_frame_multiplier(SpriteRecord& s, int32_t, void* context) {
+    const auto* pass = static_cast<const MultiplierPass*>(context);
+    if (s.frame_stamp == pass->stamp && s.frame_multiplier > 1.0) gfx_note_sprite_scale(s, s.frame_multiplier);
+}
+
+void resolve_sprites(const int32_t* i32, const float* f32, const GfxCounts& c) {
+    for (int32_t i = 0; i < c.instances; ++i) {
+        SpriteRecord* s = gfx_lookup_sprite(i32[instance_i32(i)]);
+        if (s == nullptr) continue;
+        if (s->frame_stamp != g_stamp) {
+            s->frame_stamp = g_stamp;
+            s->frame_multiplier = 1.0;
+        }
+        const double m = needed_multiplier(*s, f32 + instance_f32(i));
+        if (m > s->frame_multiplier) s->frame_multiplier = m;
+    }
+    MultiplierPass pass{g_stamp};
+    gfx_for_each_sprite(note_frame_multiplier, &pass);
+}
+
+void unordered(const int32_t* i32, const float* f32, const uint8_t* u8, const GfxCounts& c) {
+    for (int32_t i = 0; i < c.lines && g_line_count < kMaxLinesAndRects; ++i) {
+        for (int k = 0; k < kRecordFloats; ++k) g_lines[g_line_count][k] = f32[line_f32(i) + k];
+        ++g_line_count;
+    }
+    flush_lines();
+    for (int32_t j = 0; j < c.rects; ++j) fill_rect_now(f32 + rect_f32(j));
+    for (int32_t r = 0; r < c.runs; ++r) {
+        const int32_t* run = i32 + run_i32(r);
+        const int32_t clip = run[2];
+        if (clip >= 0 && clip < c.clips) {
+            const ClipRect rect = clamped_clip(f32 + clip_f32(clip));
+            apply_clip(&rect);
+        }
+        for (int32_t i = run[0]; i >= 0 && i < run[0] + run[1] && i < c.instances; ++i) draw_sprite_now(i32, f32, i);
+        if (clip != -1) apply_top();
+    }
+    for (int32_t k = 0; k < c.texts; ++k) draw_text_item(i32, f32, u8, c, k);
+}
+
+void ordered(const int32_t* i32, const float* f32, const uint8_t* u8, const GfxCounts& c) {
+    bool last_line = false;
+    for (int32_t n = 0; n < c.order;) {
+        const int32_t entry = i32[order_i32(n)];
+        const int32_t kind = entry / kOrderKindScale, index = entry % kOrderKindScale;
+        if (entry < 0) {
+            ++n;
+            continue;
+        }
+        switch (kind) {
+            case kKindLine:
+                if (index < c.lines) {
+                    if (g_line_count < kMaxLinesAndRects) {
+                        for (int k = 0; k < kRecordFloats; ++k) g_lines[g_line_count][k] = f32[line_f32(index) + k];
+                        ++g_line_count;
+                    }
+                    last_line = true;
+                }
+                ++n;
+                break;
+            case kKindRun:
+            case kKindRect:
+                if ((kind == kKindRun && index < c.runs) || (kind == kKindRect && index < c.rects)) {
+                    if (last_line) flush_lines();
+                    n = geometry_batcher(i32, f32, c, n);
+                    last_line = false;
+                } else {
+                    ++n;
+                }
+                break;
+            case kKindText:
+                if (index < c.texts) {
+                    if (last_line) flush_lines();
+                    draw_text_item(i32, f32, u8, c, index);
+                    last_line = false;
+                }
+                ++n;
+                break;
+            case kKindClipPush:
+                if (index < c.clips) {
+                    flush_lines();
+                    push_clip(f32, index);
+                    last_line = false;
+                }
+                ++n;
+                break;
+            case kKindClipPop:
+                if (index == 0) {
+                    flush_lines();
+                    pop_clip();
+                    last_line = false;
+                }
+                ++n;
+                break;
+            default:
+                ++n;
+                break;
+        }
+    }
+    flush_lines();
+}
+
+}  // namespace
+
+bool gfx_frame_start() {
+    g_events_processed = true;  // the event pump runs before every submission
+    gfx_watch();
+    g_usable = R() != nullptr;
+    g_line_count = 0;
+    g_clip_depth = 0;
+    g_batch_quads = 0;
+    g_batch_page = -1;
+    if (R() != nullptr) SDL_SetRenderClipRect(R(), nullptr);
+    if (g_usable) SDL_SetRenderDrawBlendMode(R(), SDL_BLENDMODE_BLEND);
+    return g_usable;
+}
+
+void gfx_draw_frame(const int32_t* i32, const float* f32, const uint8_t* u8, const GfxCounts& c) {
+    if (!g_usable) return;
+    g_geometry_calls = 0;
+    if (c.instances > 0) resolve_sprites(i32, f32, c);
+    if (i32[kHeaderFlags] & kFlagClear) clear(f32);
+    if (c.order == 0) {
+        unordered(i32, f32, u8, c);
+    } else {
+        ordered(i32, f32, u8, c);
+    }
+    g_clip_depth = 0;
+    SDL_SetRenderClipRect(R(), nullptr);
+}
+
+void gfx_present_frame() {
+    if (g_usable) {
+        flush_lines();
+        g_usable = SDL_RenderPresent(R());
+        if (!g_usable) SDL_SetError("Frame presentation failed: %s", SDL_GetError());
+        ++g_presented;
+    }
+    g_line_count = 0;
+    g_events_processed = false;
+}
+
+uint64_t gfx_presented_frames() { return g_presented; }
+int32_t gfx_geometry_calls_last_frame() { return g_geometry_calls; }
+void gfx_note_events_processed() { g_events_processed = true; }
+void gfx_set_frame_stamp(uint64_t stamp) { g_stamp = stamp; }
+
+void gfx_draw_reset() {
+    g_usable = false;
+    g_events_processed = false;
+    g_line_count = 0;
+    g_clip_depth = 0;
+    g_batch_quads = 0;
+    g_batch_page = -1;
+}

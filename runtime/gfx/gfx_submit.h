@@ -1,0 +1,15 @@
+// Submitting a guest frame: validation, the acceptance gate, the header
+// write-back, the contract line, drawing and presentation; and the graphics
+// shutdown.
+#pragma once
+
+#include <cstdint>
+
+void gfx_submit_frame(int32_t* i32, float* f32, uint8_t* u8);
+// Releases watcher, sprites, pages, fonts, renderer and window, quits SDL
+// and logs "Kelvra graphics shutdown".
+void gfx_shutdown();
+// Graphics start after the window layer attached its renderer: starts the
+// asset watcher when switched on.
+void gfx_start(const char* asset_root);
+uint64_t gfx_accepted_frames();

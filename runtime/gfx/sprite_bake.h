@@ -1,0 +1,21 @@
+// Decoding sprite files into W x H RGBA pixels with the image fitted inside
+// (aspect kept, centred, the rest transparent).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct RasterBake {
+    int32_t source_width = 0, source_height = 0;
+    uint64_t decoded_bytes = 0;
+    bool underprovisioned = false;
+};
+
+// Raster formats through the image decoder, nearest-neighbour scaled, result
+// premultiplied. Failures are written to standard error; false.
+bool bake_raster_to_rgba_sized(const char* path, int32_t W, int32_t H, std::vector<uint8_t>& pixels,
+                               RasterBake& info);
+
+// SVG through the vector rasteriser, straight alpha. All vector rendering
+// happens under one lock. Failures are written to standard error; false.
+bool bake_svg_to_rgba_sized(const char* path, int32_t W, int32_t H, std::vector<uint8_t>& pixels);

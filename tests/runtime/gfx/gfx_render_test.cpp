@@ -1,0 +1,441 @@
+// Graphics on a real SDL software renderer (offscreen video driver): sprites
+// from real PNG and SVG files, fonts from the game's TTF files, and frames
+// drawn and read back pixel by pixel.
+#include <SDL3/SDL.h>
+#include <SDL3_image/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "atlas_pages.h"
+#include "fonts.h"
+#include "frame_draw.h"
+#include "gfx_context.h"
+#include "gfx_layout.h"
+#include "gfx_submit.h"
+#include "sprite_table.h"
+
+using namespace gfx_layout;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_root;
+
+bool test_resolver(const char* path, char* out, size_t capacity) {
+    if (std::strstr(path, "..") != nullptr) return false;
+    const std::string full = (g_root / path).string();
+    if (full.size() + 1 > capacity) return false;
+    std::memcpy(out, full.c_str(), full.size() + 1);
+    return true;
+}
+
+// A PNG written by SDL_image from the given pixels (RGBA bytes).
+void write_png(const fs::path& file, int w, int h, const std::vector<uint8_t>& rgba) {
+    SDL_Surface* s = SDL_CreateSurfaceFrom(w, h, SDL_PIXELFORMAT_ABGR8888, const_cast<uint8_t*>(rgba.data()), w * 4);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(IMG_SavePNG(s, file.string().c_str())) << SDL_GetError();
+    SDL_DestroySurface(s);
+}
+
+void write_text(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+struct Pixel {
+    int r, g, b, a;
+};
+
+class GfxRender : public ::testing::Test {
+protected:
+    static constexpr int kLogicalW = 320, kLogicalH = 180;
+    static constexpr int kWindowW = 320, kWindowH = 180;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::vector<int32_t> i32 = std::vector<int32_t>(kI32Count, 0);
+    std::vector<float> f32 = std::vector<float>(kF32Count, 0.0f);
+    std::vector<uint8_t> u8 = std::vector<uint8_t>(kU8Count, 0);
+
+    static void SetUpTestSuite() {
+        g_root = fs::temp_directory_path() / ("kelvra_gfx_test_" + std::to_string(getpid()));
+        fs::create_directories(g_root / "assets");
+        // 4 x 2 image: left half red, right half blue, all opaque.
+        std::vector<uint8_t> rb(4 * 2 * 4);
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                uint8_t* p = &rb[(y * 4 + x) * 4];
+                p[0] = x < 2 ? 255 : 0;
+                p[2] = x < 2 ? 0 : 255;
+                p[3] = 255;
+            }
+        }
+        write_png(g_root / "assets/redblue.png", 4, 2, rb);
+        std::vector<uint8_t> half(32 * 32 * 4);
+        for (size_t p = 0; p < 32 * 32; ++p) {
+            half[4 * p] = 200;
+            half[4 * p + 1] = 100;
+            half[4 * p + 2] = 50;
+            half[4 * p + 3] = 128;
+        }
+        write_png(g_root / "assets/half.png", 32, 32, half);
+        write_text(g_root / "assets/wide.svg",
+                   "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'>"
+                   "<rect x='0' y='0' width='100' height='50' fill='#00ff00'/></svg>");
+        write_text(g_root / "assets/empty.png", "");
+        write_text(g_root / "assets/notimage.png", "this is not an image at all");
+        std::ifstream full(g_root / "assets/redblue.png", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(full)), std::istreambuf_iterator<char>());
+        write_text(g_root / "assets/truncated.png", bytes.substr(0, bytes.size() / 2));
+        write_text(g_root / "assets/broken.svg", "<svg this is not svg");
+        write_text(g_root / "assets/bad.ttf", "not a font");
+        write_text(g_root / "assets/empty.ttf", "");
+        fs::create_directories(g_root / "assets/fonts");
+        const fs::path fonts = fs::path(KELVRA_SOURCE_DIR) / "assets/fonts";
+        for (const char* name : {"LilitaOne-Regular.ttf", "VarelaRound-Regular.ttf"}) {
+            if (fs::exists(fonts / name)) fs::copy_file(fonts / name, g_root / "assets/fonts" / name);
+        }
+    }
+    static void TearDownTestSuite() { fs::remove_all(g_root); }
+
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
+        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+        window = SDL_CreateWindow("test", kWindowW, kWindowH, 0);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        renderer = SDL_CreateRenderer(window, "software");
+        ASSERT_NE(renderer, nullptr) << SDL_GetError();
+        ASSERT_TRUE(SDL_SetRenderLogicalPresentation(renderer, kLogicalW, kLogicalH, SDL_LOGICAL_PRESENTATION_LETTERBOX));
+        gfx_attach(window, renderer);
+        gfx_set_path_resolver(test_resolver);
+        GfxDisplay d{};
+        d.logical_width = kLogicalW;
+        d.logical_height = kLogicalH;
+        d.native_width = d.drawable_width = kWindowW;
+        d.native_height = d.drawable_height = kWindowH;
+        d.safe_x = 0.5f;
+        d.safe_y = 1.5f;
+        d.safe_width = 300.2f;
+        d.safe_height = 170.0f;
+        d.generation = 4;
+        d.density_generation = 2;
+        d.viewport_width = kLogicalW;
+        d.viewport_height = kLogicalH;
+        d.measured = true;
+        gfx_set_display(d);
+        reset_frame();
+    }
+    void TearDown() override { gfx_shutdown(); }
+
+    void reset_frame() {
+        std::fill(i32.begin(), i32.begin() + 32, 0);
+        i32[kHeaderMagic] = kMagic;
+        i32[kHeaderVersion] = kVersion;
+        i32[kHeaderFlags] = kFlagComplete;
+    }
+    void clear_to(float r, float g, float b) {
+        i32[kHeaderFlags] |= kFlagClear;
+        f32[0] = r;
+        f32[1] = g;
+        f32[2] = b;
+        f32[3] = 1.0f;
+    }
+    void order(int32_t kind, int32_t index) { i32[order_i32(i32[kHeaderOrder]++)] = kind * 16384 + index; }
+    void rect(float x, float y, float w, float h, float r, float g, float b, float a) {
+        const int32_t j = i32[kHeaderRects]++;
+        const float v[8] = {x, y, w, h, r, g, b, a};
+        for (int k = 0; k < 8; ++k) f32[rect_f32(j) + k] = v[k];
+        order(kKindRect, j);
+    }
+    void sprite(int32_t handle, float x, float y, float w, float h, float px, float sx, int32_t clip = -1) {
+        const int32_t i = i32[kHeaderInstances]++;
+        i32[instance_i32(i)] = handle;
+        i32[instance_i32(i) + 1] = -1;
+        const float v[13] = {x, y, w, h, 0, 0, 0, 0, px, 0, sx, 1, 0};
+        for (int k = 0; k < 13; ++k) f32[instance_f32(i) + k] = v[k];
+        const int32_t r = i32[kHeaderRuns]++;
+        i32[run_i32(r)] = i;
+        i32[run_i32(r) + 1] = 1;
+        i32[run_i32(r) + 2] = clip;
+        order(kKindRun, r);
+    }
+    void submit() { gfx_submit_frame(i32.data(), f32.data(), u8.data()); }
+
+    // One pixel of what was drawn, in logical coordinates (the read-back
+    // covers the logical viewport).
+    Pixel at(int x, int y) { return read(x, y); }
+    Pixel read(int x, int y) {
+        SDL_Surface* s = SDL_RenderReadPixels(renderer, nullptr);
+        EXPECT_NE(s, nullptr);
+        if (s == nullptr) return {-1, -1, -1, -1};
+        SDL_Surface* rgba = SDL_ConvertSurface(s, SDL_PIXELFORMAT_ABGR8888);
+        SDL_DestroySurface(s);
+        EXPECT_TRUE(x < rgba->w && y < rgba->h);
+        const uint8_t* p = static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+        const Pixel px{p[0], p[1], p[2], p[3]};
+        SDL_DestroySurface(rgba);
+        return px;
+    }
+    // Draws without presenting, so the target still holds the frame.
+    void draw_only() {
+        ASSERT_TRUE(gfx_frame_start());
+        gfx_draw_frame(i32.data(), f32.data(), u8.data(), gfx_clamp_counts(i32.data()));
+    }
+};
+
+#define EXPECT_PIXEL(p, R, G, B)  \
+    do {                          \
+        const Pixel q_ = (p);     \
+        EXPECT_NEAR(q_.r, R, 2);  \
+        EXPECT_NEAR(q_.g, G, 2);  \
+        EXPECT_NEAR(q_.b, B, 2);  \
+    } while (0)
+
+TEST_F(GfxRender, ClearFillsTheLogicalArea) {
+    clear_to(0.8f, 0.9f, 0.97f);
+    draw_only();
+    EXPECT_PIXEL(at(0, 0), 204, 229, 247);  // trunc(v * 255)
+    EXPECT_PIXEL(at(319, 179), 204, 229, 247);
+}
+
+TEST_F(GfxRender, SubmissionWritesTheDisplayBackAndPresentsCompleteFramesOnly) {
+    clear_to(0, 0, 0);
+    const uint64_t presented = gfx_presented_frames();
+    i32[kHeaderFlags] = kFlagClear;  // version 8 without the complete flag: skipped
+    submit();
+    EXPECT_EQ(gfx_presented_frames(), presented);
+    EXPECT_EQ(i32[10], 0);  // nothing written back
+    i32[kHeaderFlags] = kFlagClear | kFlagComplete;
+    submit();
+    EXPECT_EQ(gfx_presented_frames(), presented + 1);
+    const int32_t expected[12] = {320, 180, 320, 180, 320, 180, 0, 1, 301, 170, 4, 2};
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(i32[10 + k], expected[k]) << "header slot " << 10 + k;
+    i32[kHeaderMagic] = 5;  // rejected: not drawn, not presented
+    submit();
+    EXPECT_EQ(gfx_presented_frames(), presented + 1);
+}
+
+TEST_F(GfxRender, RectanglesAndClipping) {
+    clear_to(0, 0, 0);
+    i32[kHeaderClips] = 2;
+    const float clip0[4] = {100, 0, 50, 180};
+    const float clip1[4] = {400, 0, 50, 50};  // wholly outside: empty
+    for (int k = 0; k < 4; ++k) {
+        f32[clip_f32(0) + k] = clip0[k];
+        f32[clip_f32(1) + k] = clip1[k];
+    }
+    order(kKindClipPush, 0);
+    rect(50, 10, 200, 20, 1, 0, 0, 1);  // only x 100..149 is drawn
+    order(kKindClipPop, 0);
+    order(kKindClipPush, 1);
+    rect(0, 100, 320, 20, 0, 1, 0, 1);  // nothing drawn
+    order(kKindClipPop, 0);
+    rect(10, 150, 10, 10, 0, 0, 1, 1);
+    draw_only();
+    EXPECT_PIXEL(at(60, 20), 0, 0, 0);
+    EXPECT_PIXEL(at(120, 20), 255, 0, 0);
+    EXPECT_PIXEL(at(160, 20), 0, 0, 0);
+    EXPECT_PIXEL(at(10, 110), 0, 0, 0);
+    EXPECT_PIXEL(at(15, 155), 0, 0, 255);
+}
+
+TEST_F(GfxRender, MirroredSpriteInBothPaths) {
+    const int32_t h = gfx_load_sprite("assets/redblue.png", 40, 20);
+    ASSERT_GT(h, 0);
+    clear_to(0, 0, 0);
+    // Batched path: scale x -1 with pivot 0 mirrors about x = 100, onto 60..100.
+    sprite(h, 100, 50, 40, 20, 0, -1);
+    draw_only();
+    EXPECT_PIXEL(at(65, 60), 0, 0, 255);  // the blue right half now lies on the left
+    EXPECT_PIXEL(at(95, 60), 255, 0, 0);
+    EXPECT_PIXEL(at(110, 60), 0, 0, 0);
+    // Unordered path: the image flips inside 100..140.
+    i32[kHeaderOrder] = 0;
+    draw_only();
+    EXPECT_PIXEL(at(105, 60), 0, 0, 255);
+    EXPECT_PIXEL(at(135, 60), 255, 0, 0);
+    EXPECT_PIXEL(at(80, 60), 0, 0, 0);
+}
+
+TEST_F(GfxRender, RunsAndRectanglesOnOnePageShareOneGeometryCall) {
+    const int32_t h = gfx_load_sprite("assets/redblue.png", 40, 20);
+    ASSERT_GT(h, 0);
+    clear_to(0, 0, 0);
+    rect(0, 0, 10, 10, 1, 1, 0, 1);  // before any run: borrows the next run's page
+    sprite(h, 20, 20, 40, 20, 0, 1);
+    rect(200, 100, 10, 10, 0, 1, 1, 1);
+    sprite(h, 100, 20, 40, 20, 0, 1);
+    draw_only();
+    EXPECT_EQ(gfx_geometry_calls_last_frame(), 1);
+    EXPECT_PIXEL(at(5, 5), 255, 255, 0);
+    EXPECT_PIXEL(at(205, 105), 0, 255, 255);
+    EXPECT_PIXEL(at(25, 30), 255, 0, 0);
+    EXPECT_PIXEL(at(135, 30), 0, 0, 255);
+}
+
+TEST_F(GfxRender, BadHandlesDrawTheFallbackChecker) {
+    const int32_t h = gfx_load_sprite("assets/redblue.png", 40, 20);
+    gfx_release_sprite(h);
+    clear_to(0, 0, 1);
+    sprite(h, 0, 0, 40, 40, 0, 1);  // stale handle
+    draw_only();
+    EXPECT_PIXEL(at(5, 5), 255, 0, 255);  // magenta top-left cell
+    EXPECT_PIXEL(at(35, 5), 24, 24, 24);
+    EXPECT_PIXEL(at(5, 35), 24, 24, 24);
+    EXPECT_PIXEL(at(35, 35), 255, 0, 255);
+}
+
+TEST_F(GfxRender, HandlesReuseReleaseAndGenerations) {
+    const int32_t a = gfx_load_sprite("assets/redblue.png", 40, 20);
+    ASSERT_GT(a, 0);
+    EXPECT_EQ(a & 0xFFFFF, 1);
+    EXPECT_EQ(a >> 20, 0);
+    EXPECT_EQ(gfx_load_sprite("assets/redblue.png", 40, 20), a);
+    const int32_t b = gfx_load_sprite("assets/redblue.png", 41, 20);  // other size, other slot
+    EXPECT_EQ(b & 0xFFFFF, 2);
+    gfx_release_sprite(a);
+    EXPECT_NE(gfx_lookup_sprite(a), nullptr);
+    gfx_release_sprite(a);
+    EXPECT_EQ(gfx_lookup_sprite(a), nullptr);
+    const int32_t c = gfx_load_sprite("assets/half.png", 10, 10);
+    EXPECT_EQ(c & 0xFFFFF, 1);
+    EXPECT_EQ(c >> 20, 1);  // same slot, next generation
+    EXPECT_EQ(gfx_live_sprite_count(), 2);
+}
+
+TEST_F(GfxRender, PreparedPixelsAndSvgFitting) {
+    // (200, 100, 50, 128) is premultiplied and uploaded straight as (199, 100, 50, 128).
+    const int32_t h = gfx_load_sprite("assets/half.png", 32, 32);
+    ASSERT_GT(h, 0);
+    const SpriteRecord* r = gfx_lookup_sprite(h);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->atlas_x, 2);
+    EXPECT_EQ(r->atlas_y, 7);  // first cell of a fresh page at (1, 6)
+    EXPECT_EQ(r->underprovisioned, 0);
+    clear_to(0, 0, 0);
+    // Blending (199, 100, 50) at alpha 128 over black gives about half of it.
+    sprite(h, 0, 0, 32, 32, 0, 1);
+    draw_only();
+    const Pixel p = at(16, 16);
+    EXPECT_NEAR(p.r, 199 * 128 / 255, 3);
+    EXPECT_NEAR(p.g, 100 * 128 / 255, 3);
+
+    // A 100 x 50 SVG at 64 x 64 is drawn 64 x 32 with bands above and below.
+    const int32_t s = gfx_load_sprite("assets/wide.svg", 64, 64);
+    ASSERT_GT(s, 0);
+    reset_frame();
+    clear_to(0, 0, 0);
+    sprite(s, 100, 0, 64, 64, 0, 1);
+    draw_only();
+    EXPECT_PIXEL(at(130, 10), 0, 0, 0);
+    EXPECT_PIXEL(at(130, 32), 0, 255, 0);
+    EXPECT_PIXEL(at(130, 54), 0, 0, 0);
+}
+
+TEST_F(GfxRender, BadSpriteFilesFailWithoutAHandle) {
+    const char* bad[] = {"assets/missing.png", "assets/empty.png", "assets/notimage.png", "assets/truncated.png",
+                         "assets/broken.svg",  "assets/../secret.png", ""};
+    for (const char* path : bad) EXPECT_EQ(gfx_load_sprite(path, 16, 16), 0) << path;
+    EXPECT_EQ(gfx_load_sprite("assets/redblue.png", 0, 16), 0);
+    EXPECT_EQ(gfx_live_sprite_count(), 0);
+}
+
+TEST_F(GfxRender, SizeLimitsAndTheTableLimit) {
+    gfx_shutdown();
+    SetUp();
+    SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "KELVRA_GFX_MAX_SPRITE_DIMENSION", "100", true);
+    GfxDisplay d = gfx_display();
+    d.viewport_width = 2 * kLogicalW;
+    d.viewport_height = 2 * kLogicalH;
+    gfx_set_display(d);  // ratio 2 / 1: a 64-unit sprite needs 128 pixels
+    EXPECT_EQ(gfx_load_sprite("assets/redblue.png", 64, 64), 0);
+    EXPECT_GT(gfx_load_sprite("assets/redblue.png", 50, 50), 0);
+    SDL_UnsetEnvironmentVariable(SDL_GetEnvironment(), "KELVRA_GFX_MAX_SPRITE_DIMENSION");
+    gfx_shutdown();
+    SetUp();
+    SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "KELVRA_GFX_MAX_SPRITES", "3", true);
+    for (int i = 1; i <= 3; ++i) EXPECT_GT(gfx_load_sprite("assets/redblue.png", i, 1), 0);
+    EXPECT_EQ(gfx_load_sprite("assets/redblue.png", 4, 1), 0);
+    SDL_UnsetEnvironmentVariable(SDL_GetEnvironment(), "KELVRA_GFX_MAX_SPRITES");
+}
+
+TEST_F(GfxRender, DrawingLargerRaisesTheMultiplierOnce) {
+    const int32_t h = gfx_load_sprite("assets/redblue.png", 20, 10);
+    ASSERT_GT(h, 0);
+    clear_to(0, 0, 0);
+    sprite(h, 0, 0, 40, 20, 0, 1);  // twice the logical size
+    submit();
+    const SpriteRecord* r = gfx_lookup_sprite(h);
+    EXPECT_EQ(r->sampling_multiplier, 2.0);
+    EXPECT_EQ(r->raster_width, 40);
+    reset_frame();
+    i32[kHeaderInstances] = i32[kHeaderRuns] = i32[kHeaderOrder] = 0;
+    sprite(h, 0, 0, 10, 5, 0, 1);
+    submit();
+    EXPECT_EQ(r->sampling_multiplier, 2.0);  // never goes down
+}
+
+TEST_F(GfxRender, FontsBakeMeasureAndDraw) {
+    if (!fs::exists(g_root / "assets/fonts/VarelaRound-Regular.ttf")) GTEST_SKIP() << "fonts not installed";
+    const int32_t f = kelvra_load_font("assets/fonts/VarelaRound-Regular.ttf", 32);
+    ASSERT_GT(f, 0);
+    GfxFontInfo info{};
+    ASSERT_TRUE(gfx_font_info(f, info));
+    EXPECT_EQ(info.raster_size, 64);  // viewport equals the logical size: ratio 2 / 1
+    EXPECT_EQ(info.atlas_size, 1024);
+    EXPECT_FLOAT_EQ(info.raster_scale, 2.0f);
+    EXPECT_EQ(kelvra_load_font("assets/fonts/VarelaRound-Regular.ttf", 32), f);
+    const int32_t g = kelvra_load_font("assets/fonts/VarelaRound-Regular.ttf", 46);
+    EXPECT_NE(g, f);
+    ASSERT_TRUE(gfx_font_info(f, info));
+    EXPECT_EQ(info.reference_count, 2);
+
+    EXPECT_FLOAT_EQ(gfx_measure_text_bytes(f, "Ab\nC"), gfx_measure_text_bytes(f, "AbC"));
+    EXPECT_FLOAT_EQ(gfx_measure_text_bytes(f, "A\xC3\xA9"), gfx_measure_text_bytes(f, "A"));
+    EXPECT_GT(gfx_measure_text_bytes(f, "AbC"), gfx_measure_text_bytes(f, "Ab"));
+    EXPECT_EQ(gfx_measure_text_bytes(f + 64 * 5, "A"), 0.0f);  // wrong generation
+    EXPECT_EQ(gfx_fonts_ready((f & ~0x3F) | 33), 0);
+    EXPECT_EQ(gfx_fonts_ready(f & ~0x3F), 0);
+
+    // Glyphs appear where the text item was placed and nowhere else.
+    clear_to(0, 0, 0);
+    const char text[] = "HH";
+    std::memcpy(u8.data(), text, 3);
+    i32[kHeaderTextBytes] = 3;
+    i32[kHeaderTexts] = 1;
+    i32[text_i32(0)] = f;
+    i32[text_i32(0) + 1] = 0;
+    i32[text_i32(0) + 2] = 2;
+    const float item[6] = {200, 100, 1, 1, 1, 2};  // alpha above 1 is drawn as 255
+    for (int k = 0; k < 6; ++k) f32[text_f32(0) + k] = item[k];
+    order(kKindText, 0);
+    draw_only();
+    int lit_inside = 0, lit_outside = 0;
+    for (int y = 0; y < kLogicalH; ++y) {
+        for (int x = 0; x < kLogicalW; x += 2) {
+            const bool inside = x >= 200 && static_cast<float>(x) < 200.0f + gfx_measure_text_bytes(f, "HH") + 2.0f && y >= 100 && y < 140;
+            if (at(x, y).r > 128) ++(inside ? lit_inside : lit_outside);
+        }
+    }
+    EXPECT_GT(lit_inside, 20);
+    EXPECT_EQ(lit_outside, 0);
+}
+
+TEST_F(GfxRender, BadFontFilesAndSlots) {
+    EXPECT_EQ(kelvra_load_font("assets/bad.ttf", 20), 0);
+    EXPECT_EQ(kelvra_load_font("assets/empty.ttf", 20), 0);
+    EXPECT_EQ(kelvra_load_font("assets/none.ttf", 20), 0);
+    EXPECT_EQ(kelvra_load_font("assets/../x.ttf", 20), 0);
+    if (!fs::exists(g_root / "assets/fonts/LilitaOne-Regular.ttf")) GTEST_SKIP() << "fonts not installed";
+    EXPECT_EQ(kelvra_load_font("assets/fonts/LilitaOne-Regular.ttf", 0), 0);
+    for (int size = 1; size <= 32; ++size) {
+        ASSERT_GT(kelvra_load_font("assets/fonts/LilitaOne-Regular.ttf", size), 0) << size;
+    }
+    EXPECT_EQ(kelvra_load_font("assets/fonts/LilitaOne-Regular.ttf", 33), 0);  // no free font slots
+}
+
+}  // namespace
