@@ -1,0 +1,63 @@
+// The tuning table's defaults, written once at start-up.
+#include "sim/sim_internal.h"
+
+void cfg_defaults() {
+    cfg::scale = 1.5f;
+    cfg::walk_speed = 1.25f;
+    cfg::dash_speed = 3.2f;
+    cfg::plank_speed = 2.0f;
+    cfg::climb_speed = 2.2f;
+    cfg::wheel_speed = 3.0f;
+    cfg::accel = 0.18f;
+    cfg::brake = 0.35f;
+    cfg::stride = 14.0f;
+    cfg::dash_stride = 22.0f;
+    cfg::step_ticks = 9.0f;
+    cfg::dash_step_ticks = 3.0f;
+    cfg::bound_mix = 0.6f;
+    cfg::bound_lift = 3.0f;
+    cfg::lift = 5.0f;
+    cfg::hip_height = 17.5f;
+    cfg::chest_height = 18.0f;
+    cfg::heel_off = 2.5f;
+    cfg::paw_off = 3.0f;
+    cfg::girdle_blend = 0.45f;
+    cfg::pitch_limit = 32.0f;
+    cfg::head_limit = 35.0f;
+    cfg::tail_limit = 18.0f;
+    cfg::ear_lo = -25.0f;
+    cfg::ear_hi = 30.0f;
+    cfg::thigh_lo = -70.0f;
+    cfg::thigh_hi = 172.0f;
+    cfg::knee_lo = 15.0f;
+    cfg::knee_hi = 165.0f;
+    cfg::shoulder_lo = 20.0f;
+    cfg::shoulder_hi = 195.0f;
+    cfg::elbow_lo = -165.0f;
+    cfg::elbow_hi = -5.0f;
+    cfg::foot_rest = -150.0f;
+    cfg::foot_limit = 55.0f;
+    cfg::turn_ticks = 10;
+    cfg::dash_min = 30;
+    cfg::dash_max = 70;
+    cfg::sniff_min = 20;
+    cfg::sniff_max = 60;
+    cfg::creep_min = 40;
+    cfg::creep_max = 90;
+    cfg::toy_scale = 1.3f;
+    cfg::plank_half = 190.0f;
+    cfg::plank_max = 9.0f;
+    cfg::plank_balance_ticks = 120;
+    cfg::need_rate = 0.02f;
+    cfg::need_trigger = 60.0f;
+    cfg::restock_ticks = 600;
+    cfg::start_floors = 3;
+    cfg::start_tobrels = 2;
+    cfg::start_hearts = 10;
+    cfg::floor_cost = 10;
+    cfg::adopt_cost = 20;
+    static constexpr int32_t kUnlockCost[8] = {0, 15, 20, 0, 10, 20, 0, 40};
+    for (int32_t k = 0; k < 8; ++k) cfg::unlock_cost[k] = kUnlockCost[k];
+    cfg::bubble_life = 900;
+    cfg::autosave_ticks = 300;
+}
