@@ -64,6 +64,15 @@ void text_set_measure(uint32_t name_hash, int32_t which, int32_t value);
 void text_copy_into(uint32_t dest_hash, int32_t dest_start, uint32_t source_hash, int32_t source_start,
                     int32_t count);
 
+// ---- stored texts -------------------------------------------------------------------------
+
+// Copies the text stored under (folder, key) into the text slot `dest_hash`;
+// the count of bytes, or -1 (missing, unreadable, longer than capacity or not
+// printable). Folder, key and texts are name hashes of texts or text slots.
+int32_t storage_load_service(uint32_t folder_hash, uint32_t key_hash, uint32_t dest_hash, int32_t capacity);
+// Stores the first `length` bytes of the text `source_hash` under (folder, key); 1 or 0.
+int32_t storage_save_service(uint32_t folder_hash, uint32_t key_hash, uint32_t source_hash, int32_t length);
+
 // ---- sprites, fonts and text measurement ----------------------------------------------
 
 // Loads the sprite at the path held by text `path_key` at the logical size

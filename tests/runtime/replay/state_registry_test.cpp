@@ -159,6 +159,7 @@ TEST_F(Registry, TextCopyOfRegisteredTextsAndUnknownHashes) {
 
 TEST_F(Registry, TextMeasureUsesCompanionsThenRegisteredTexts) {
     app::game::code_length = 22;
+    app::game::code_max_length = 256;
     EXPECT_EQ(text_measure(kCode, kTextLength), 22);
     EXPECT_EQ(text_measure(kCode, kTextMaxLength), 256);
     text_set_measure(kCode, kTextCharLength, 21);
