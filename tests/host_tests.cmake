@@ -1,0 +1,45 @@
+# Host spine tests: pure pieces, the runtime on the dummy video driver, the
+# real executable as a process, and an end-to-end run under Xvfb.
+
+# A test-only executable: the real host entry with the real guest, except
+# that KELVRA_PROBE_STAGE=main|tick|render makes that entry return 7.
+add_executable(kelvra_host_probe runtime/host/host_probe_main.cpp)
+target_link_libraries(kelvra_host_probe PRIVATE kelvra_guest kelvra_host_runtime)
+target_compile_options(kelvra_host_probe PRIVATE ${KELVRA_WARNINGS})
+kelvra_uses_state_slots(kelvra_host_probe)
+
+add_executable(kelvra_host_tests
+  app/frame_unpack_test.cpp
+  runtime/host/asset_paths_test.cpp
+  runtime/host/display_math_test.cpp
+  runtime/host/host_process_test.cpp
+  runtime/host/host_requests_test.cpp
+  runtime/host/input_events_test.cpp
+  runtime/host/pacing_test.cpp
+  runtime/host/provenance_test.cpp
+  runtime/host/replay_import_test.cpp
+  runtime/host/runtime_driver_test.cpp
+  runtime/host/storage_test.cpp)
+target_link_libraries(kelvra_host_tests PRIVATE kelvra_guest kelvra_host_runtime GTest::gtest_main)
+target_compile_options(kelvra_host_tests PRIVATE ${KELVRA_WARNINGS})
+target_compile_definitions(kelvra_host_tests PRIVATE
+  KELVRA_GAME_EXE="$<TARGET_FILE:tobrel_raroz>"
+  KELVRA_PROBE_EXE="$<TARGET_FILE:kelvra_host_probe>")
+add_dependencies(kelvra_host_tests tobrel_raroz kelvra_host_probe)
+kelvra_uses_state_slots(kelvra_host_tests)
+gtest_discover_tests(kelvra_host_tests DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=dummy;SDL_AUDIO_DRIVER=dummy")
+
+# The game under a real X server, driven by xdotool; skipped without them.
+find_package(X11)
+if(X11_FOUND)
+  add_executable(kelvra_x11_close_window runtime/host/x11_close_window.cpp)
+  target_link_libraries(kelvra_x11_close_window PRIVATE X11::X11)
+  set(KELVRA_X11_CLOSE $<TARGET_FILE:kelvra_x11_close_window>)
+else()
+  set(KELVRA_X11_CLOSE "")
+endif()
+add_test(NAME host_x11_end_to_end
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/runtime/host/host_x11_test.sh $<TARGET_FILE:tobrel_raroz>
+          $<TARGET_FILE:kelvra_host_probe> "${KELVRA_X11_CLOSE}")
+set_tests_properties(host_x11_end_to_end PROPERTIES LABELS x11 SKIP_RETURN_CODE 77 TIMEOUT 120)

@@ -1,0 +1,221 @@
+#include "storage.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <SDL3/SDL_filesystem.h>
+#include <SDL3/SDL_stdinc.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "state_registry.h"
+
+namespace {
+
+// Every test stores below its own temporary data home, never the user's.
+class Storage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kelvra_storage_XXXXXX";
+        home_ = mkdtemp(pattern);
+        for (const char* name : {"HOME", "XDG_DATA_HOME"}) {
+            setenv(name, home_.c_str(), 1);
+            SDL_SetEnvironmentVariable(SDL_GetEnvironment(), name, home_.c_str(), true);
+        }
+        char* pref = SDL_GetPrefPath("KelvraLang", "tobrel_tower");
+        ASSERT_NE(pref, nullptr);
+        dir_ = pref;
+        SDL_free(pref);
+        ASSERT_EQ(dir_.rfind(home_, 0), 0u) << "preference directory must lie in the temporary home: " << dir_;
+    }
+
+    std::string stored(const char* key) const { return dir_ + key + ".ascii"; }
+
+    void put(const char* key, const std::string& content) const {
+        FILE* f = std::fopen(stored(key).c_str(), "wb");
+        std::fwrite(content.data(), 1, content.size(), f);
+        std::fclose(f);
+    }
+
+    std::string get(const char* key) const {
+        FILE* f = std::fopen(stored(key).c_str(), "rb");
+        if (f == nullptr) return "<missing>";
+        std::string s;
+        int c;
+        while ((c = std::fgetc(f)) != EOF) s.push_back(static_cast<char>(c));
+        std::fclose(f);
+        return s;
+    }
+
+    int files_ending_tmp() const {
+        int n = 0;
+        DIR* d = opendir(dir_.c_str());
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) ++n;
+        }
+        closedir(d);
+        return n;
+    }
+
+    std::string home_, dir_;
+};
+
+TEST_F(Storage, NameRules) {
+    const std::string longest(63, 'k');
+    const std::string too_long(64, 'k');
+    struct Case {
+        std::string name;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"tower", true},   {"A-z_09", true},  {longest, true}, {too_long, false}, {"", false},
+        {"save.1", false}, {"my key", false}, {"a/b", false},  {"..", false},     {"caf\xc3\xa9", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(storage_name_valid(c.name.c_str()), c.valid) << c.name;
+        char buffer[8];
+        if (!c.valid) {
+            EXPECT_EQ(storage_write("tobrel_tower", c.name.c_str(), "abc", 3), 0) << c.name;
+            EXPECT_EQ(storage_read("tobrel_tower", c.name.c_str(), buffer, 8), -1) << c.name;
+            EXPECT_EQ(storage_write(c.name.c_str(), "tower", "abc", 3), 0) << c.name;
+            EXPECT_EQ(storage_read(c.name.c_str(), "tower", buffer, 8), -1) << c.name;
+        }
+    }
+    EXPECT_FALSE(storage_name_valid(nullptr));
+}
+
+TEST_F(Storage, WriteThenReadRoundTrip) {
+    const std::string text = "A1 b2~!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}";
+    ASSERT_EQ(storage_write("tobrel_tower", "tower", text.data(), static_cast<int32_t>(text.size())), 1);
+    EXPECT_EQ(get("tower"), text) << "the file holds the bytes and nothing else";
+    char buffer[64];
+    ASSERT_EQ(storage_read("tobrel_tower", "tower", buffer, 64), static_cast<int32_t>(text.size()));
+    EXPECT_EQ(std::string(buffer, text.size()), text);
+    EXPECT_EQ(files_ending_tmp(), 0);
+
+    ASSERT_EQ(storage_write("tobrel_tower", "tower", "xy", 2), 1);
+    EXPECT_EQ(get("tower"), "xy") << "a second write replaces the first";
+}
+
+TEST_F(Storage, CapacityBoundOnRead) {
+    put("tower", "12345");
+    char buffer[8];
+    EXPECT_EQ(storage_read("tobrel_tower", "tower", buffer, 5), 5);
+    EXPECT_EQ(storage_read("tobrel_tower", "tower", buffer, 4), -1);
+    EXPECT_EQ(storage_read("tobrel_tower", "tower", buffer, 0), -1);
+    EXPECT_EQ(storage_read("tobrel_tower", "tower", nullptr, 5), -1);
+    EXPECT_EQ(storage_read("tobrel_tower", "missing", buffer, 5), -1);
+}
+
+TEST_F(Storage, UnprintableStoredBytesAreRefused) {
+    char buffer[16];
+    for (const std::string& bad : {std::string("ab\ncd"), std::string("ab\x7f"), std::string("\x80"),
+                                  std::string("a\0b", 3), std::string("\t")}) {
+        put("tower", bad);
+        EXPECT_EQ(storage_read("tobrel_tower", "tower", buffer, 16), -1);
+        EXPECT_EQ(get("tower"), bad) << "reading changes nothing";
+    }
+}
+
+TEST_F(Storage, FailedWriteLeavesStoredFileUnchanged) {
+    ASSERT_EQ(storage_write("tobrel_tower", "tower", "KEEP", 4), 1);
+    EXPECT_EQ(storage_write("tobrel_tower", "tower", "a\tb", 3), 0);
+    EXPECT_EQ(storage_write("tobrel_tower", "tower", "a\nb", 3), 0);
+    EXPECT_EQ(storage_write("tobrel_tower", "tower", "\x7f", 1), 0);
+    EXPECT_EQ(storage_write("tobrel_tower", "tower", nullptr, 0), 0);
+    EXPECT_EQ(storage_write("tobrel_tower", "tower", "abc", -1), 0);
+    EXPECT_EQ(get("tower"), "KEEP");
+    EXPECT_EQ(files_ending_tmp(), 0);
+}
+
+TEST_F(Storage, TemporaryFileThatCannotBeOpenedFailsCleanly) {
+    ASSERT_EQ(storage_write("tobrel_tower", "tower", "KEEP", 4), 1);
+    // A directory in the temporary file's place makes its opening fail.
+    ASSERT_EQ(mkdir((stored("tower") + ".tmp").c_str(), 0755), 0);
+    EXPECT_EQ(storage_write("tobrel_tower", "tower", "NEW", 3), 0);
+    EXPECT_EQ(get("tower"), "KEEP");
+    rmdir((stored("tower") + ".tmp").c_str());
+}
+
+TEST_F(Storage, StrayTemporaryFileIsOverwritten) {
+    FILE* f = std::fopen((stored("tower") + ".tmp").c_str(), "wb");
+    std::fputs("half-written garbage that is longer", f);
+    std::fclose(f);
+    ASSERT_EQ(storage_write("tobrel_tower", "tower", "ok", 2), 1);
+    EXPECT_EQ(get("tower"), "ok");
+    EXPECT_EQ(files_ending_tmp(), 0);
+}
+
+TEST_F(Storage, EmptyTextIsStoredAndReadAsZero) {
+    ASSERT_EQ(storage_write("tobrel_tower", "tower", "", 0), 1);
+    EXPECT_EQ(get("tower"), "");
+    char buffer[4];
+    EXPECT_EQ(storage_read("tobrel_tower", "tower", buffer, 4), 0);
+}
+
+TEST_F(Storage, PathMustFitItsBuffer) {
+    char path[2048];
+    EXPECT_TRUE(storage_path("tobrel_tower", "tower", path, sizeof path));
+    EXPECT_EQ(std::string(path), stored("tower"));
+    EXPECT_FALSE(storage_path("tobrel_tower", "tower", path, stored("tower").size()));
+}
+
+// The guest's services: folder, key and texts named by hash.
+class StorageServices : public Storage {
+protected:
+    void SetUp() override {
+        Storage::SetUp();
+        registry_reset();
+        register_string(name_hash("tobrel_tower"), "tobrel_tower");
+        register_string(name_hash("tower"), "tower");
+        register_string(name_hash("bad key"), "bad key");
+        bind_u8_collection(name_hash("app.game.code"), 0, code_, 16);
+        bind_i32_scalar(name_hash("app.game.code.length"), &code_length_);
+        bind_i32_scalar(name_hash("app.game.code.max_length"), &code_max_);
+    }
+    void TearDown() override { registry_reset(); }
+
+    uint8_t code_[16] = {};
+    int32_t code_length_ = 0;
+    int32_t code_max_ = 16;
+};
+
+TEST_F(StorageServices, SaveFromTextSlotAndLoadBack) {
+    const char* text = "TR1-ABC+/9";
+    for (int i = 0; i < 10; ++i) code_[i] = static_cast<uint8_t>(text[i]);
+    code_length_ = 10;
+    EXPECT_EQ(storage_save_service(name_hash("tobrel_tower"), name_hash("tower"), name_hash("app.game.code"), 10), 1);
+    EXPECT_EQ(get("tower"), "TR1-ABC+/9");
+    EXPECT_EQ(storage_save_service(name_hash("tobrel_tower"), name_hash("tower"), name_hash("app.game.code"), 4), 1);
+    EXPECT_EQ(get("tower"), "TR1-") << "only the first length bytes are stored";
+
+    for (uint8_t& b : code_) b = 0;
+    EXPECT_EQ(storage_load_service(name_hash("tobrel_tower"), name_hash("tower"), name_hash("app.game.code"), 16), 4);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(code_), 4), "TR1-");
+    EXPECT_EQ(code_[4], 0) << "nothing beyond the loaded count is written";
+}
+
+TEST_F(StorageServices, RefusalsLeaveStoredFileAndSlotAlone) {
+    put("tower", "KEEP");
+    code_length_ = 3;
+    code_[0] = 'a';
+    code_[1] = 'b';
+    code_[2] = 'c';
+    const uint32_t folder = name_hash("tobrel_tower"), key = name_hash("tower"), code = name_hash("app.game.code");
+    EXPECT_EQ(storage_save_service(folder, key, code, 4), 0) << "longer than the text";
+    EXPECT_EQ(storage_save_service(folder, key, code, -1), 0);
+    EXPECT_EQ(storage_save_service(folder, name_hash("bad key"), code, 3), 0);
+    EXPECT_EQ(storage_save_service(folder, name_hash("unregistered"), code, 3), 0);
+    EXPECT_EQ(get("tower"), "KEEP");
+
+    EXPECT_EQ(storage_load_service(folder, key, code, 3), -1) << "stored text longer than capacity";
+    EXPECT_EQ(storage_load_service(folder, key, code, 0), -1);
+    EXPECT_EQ(storage_load_service(folder, name_hash("unregistered"), code, 16), -1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(code_), 3), "abc");
+}
+
+}  // namespace
