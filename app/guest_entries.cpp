@@ -1,5 +1,6 @@
 // The guest's four entries as the host sees them.
 #include "frame_unpack.h"
+#include "game/game_loop.h"
 #include "gfx.h"
 #include "kelvra_guest_abi.h"
 #include "state_slots.h"
@@ -16,15 +17,17 @@ static void request_windowed(int32_t w, int32_t h) {
 }
 
 static int32_t guest_main() {
+    game_start();
     frame_unpack();
     request_windowed(2000, 900);
+    app::ui::w = 2000.0f;
+    app::ui::h = 900.0f;
     return 0;
 }
 
 static int32_t guest_tick() {
     frame_unpack();
-    if (app::frame::quit_requested != 0) return 1;
-    return 0;
+    return game_tick();
 }
 // One frame of drawing into the render command buffer. Until the resource
 // set is ready the frame is a plain light-blue clear.

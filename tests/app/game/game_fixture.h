@@ -1,0 +1,93 @@
+// The guest as main leaves it, with its storage in a temporary data home.
+#pragma once
+
+#include <SDL3/SDL_filesystem.h>
+#include <SDL3/SDL_stdinc.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/rules.h"
+#include "game/save_code.h"
+#include "sim/sim.h"
+#include "state_registry.h"
+#include "state_slots.h"
+
+namespace game_test {
+
+inline void zero_guest_state() {
+    std::vector<uint8_t> zeros(static_cast<size_t>(kelvra_replay_state_snapshot_size()), 0);
+    kelvra_replay_state_snapshot_restore(zeros.data(), zeros.size());
+    app::game::code_max_length = 256;
+}
+
+class Game : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kelvra_game_XXXXXX";
+        home_ = mkdtemp(pattern);
+        for (const char* name : {"HOME", "XDG_DATA_HOME"}) {
+            setenv(name, home_.c_str(), 1);
+            SDL_SetEnvironmentVariable(SDL_GetEnvironment(), name, home_.c_str(), true);
+        }
+        char* pref = SDL_GetPrefPath("KelvraLang", "tobrel_tower");
+        ASSERT_NE(pref, nullptr);
+        save_path_ = std::string(pref) + "tower.ascii";
+        SDL_free(pref);
+        ASSERT_EQ(save_path_.rfind(home_, 0), 0u);
+        registry_reset();
+        kelvra_guest_entries.register_state();
+        zero_guest_state();
+    }
+    void TearDown() override {
+        registry_reset();
+        std::string command = "rm -rf '" + home_ + "'";
+        (void)std::system(command.c_str());
+    }
+
+    // A new game as main starts it, the title sheet closed.
+    void start_new_game() {
+        cfg_defaults();
+        rig_setup();
+        new_game(2026);
+        app::ui::selected = -1;
+        app::ui::follow = 0;
+        app::ui::speed = 1;
+        app::ui::sheet = 0;
+        app::ui::zoom = 1.0f;
+    }
+
+    std::string stored() const {
+        FILE* f = std::fopen(save_path_.c_str(), "rb");
+        if (f == nullptr) return "<missing>";
+        std::string s;
+        int c;
+        while ((c = std::fgetc(f)) != EOF) s.push_back(static_cast<char>(c));
+        std::fclose(f);
+        return s;
+    }
+
+    void store(const std::string& text) const {
+        FILE* f = std::fopen(save_path_.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+
+    std::string code() const {
+        return std::string(reinterpret_cast<const char*>(app::game::code.v),
+                           static_cast<size_t>(app::game::code_length));
+    }
+
+    void set_code(const std::string& text) {
+        for (size_t i = 0; i < text.size(); ++i) app::game::code[static_cast<int32_t>(i)] = static_cast<uint8_t>(text[i]);
+        app::game::code_length = static_cast<int32_t>(text.size());
+    }
+
+    std::string home_;
+    std::string save_path_;
+};
+
+}  // namespace game_test
