@@ -14,6 +14,7 @@
 #include "pacing.h"
 #include "replay_import.h"
 #include "runtime_driver.h"
+#include "window.h"
 
 namespace {
 
@@ -72,6 +73,11 @@ int host_exit_code(int32_t status, int32_t entry_code) {
 }
 
 int host_entry(int argc, char** argv, const GuestEntries* entries) {
+    return host_entry_run(argc, argv, entries, HostRunOptions{true, 0});
+}
+
+int host_entry_run(int argc, char** argv, const GuestEntries* entries, const HostRunOptions& options) {
+    window_set_unpaced(!options.paced);
     ReplayImport replay{};
     const char* import_failure = replay_import(argc, argv, env_value("KELVRA_REPLAY_IMPORT_ERROR"),
                                                env_value("KELVRA_REPLAY_PATH"), &replay);
@@ -123,9 +129,14 @@ int host_entry(int argc, char** argv, const GuestEntries* entries) {
 
     if (status == 0) {
         uint64_t deadline = SDL_GetTicksNS() + kTickPeriodNs;
-        for (;;) {
+        for (uint64_t steps = 1;; ++steps) {
             status = runtime_step();
             if (status != 0) break;
+            if (options.max_ticks != 0 && steps >= options.max_ticks) {
+                status = kStatusStop;
+                break;
+            }
+            if (!options.paced) continue;
             const PacingDecision next = pacing_decide(SDL_GetTicksNS(), deadline);
             if (next.sleep_ns > 0) SDL_DelayPrecise(next.sleep_ns);
             deadline = next.next_deadline;

@@ -9,6 +9,15 @@
 // Runs the program with the given guest; returns the process exit code.
 int host_entry(int argc, char** argv, const GuestEntries* entries);
 
+// How the loop runs: paced at 60 Hz (the game) or as fast as it can (tools
+// that verify or record sessions), and optionally for a fixed number of
+// ticks after which it stops in order.
+struct HostRunOptions {
+    bool paced;
+    uint64_t max_ticks;  // 0: until the program stops by itself
+};
+int host_entry_run(int argc, char** argv, const GuestEntries* entries, const HostRunOptions& options);
+
 // The ending's exit code: the entry code when one is recorded, else 0 for an
 // orderly stop (1), else the status.
 int host_exit_code(int32_t status, int32_t entry_code);

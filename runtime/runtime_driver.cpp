@@ -10,7 +10,9 @@
 #include "gfx_hooks.h"
 #include "host_requests.h"
 #include "input_events.h"
+#include "session_recording.h"
 #include "state_registry.h"
+#include "storage.h"
 #include "window.h"
 
 namespace {
@@ -108,6 +110,8 @@ int32_t runtime_init(const HostConfig* config, const GuestEntries* entries) {
         return kStatusFailed;
     }
     g_final_receipt = ReplayReceipt{};
+    // A replay never reads or writes the player's stored texts.
+    storage_set_isolated(config->replay_bytes != nullptr);
 
     if (config->replay_bytes == nullptr) {
         if (config->replay_length != 0) return kStatusFailed;
@@ -159,7 +163,10 @@ int32_t runtime_init(const HostConfig* config, const GuestEntries* entries) {
         return kStatusStop;
     }
 
-    if (!g_rt.replay_active) return kStatusContinue;
+    if (!g_rt.replay_active) {
+        session_recording_start();
+        return kStatusContinue;
+    }
     const int32_t begun = replay_begin(&g_rt.replay_snapshot);
     copy_receipt_out();
     if (begun == 0) return kStatusContinue;
@@ -177,7 +184,10 @@ int32_t runtime_step() {
     }
     int32_t* host_i32 = static_cast<int32_t*>(g_rt.buffers[0]);
     float* host_f32 = static_cast<float*>(g_rt.buffers[1]);
-    if (!g_rt.replay_active) frame_record_fill(host_i32, host_f32);
+    if (!g_rt.replay_active) {
+        session_fill_lanes(host_i32, host_f32);
+        session_recording_input(host_i32, host_f32);
+    }
     host_requests_poll();
 
     if (g_rt.replay_active) {
@@ -198,6 +208,7 @@ int32_t runtime_step() {
         stop_reason("Kelvra mobile tick entry requested stop with code %d", g_rt.entry_code);
         return kStatusStop;
     }
+    session_recording_after_tick();
 
     bool completed = false;
     if (g_rt.replay_active) {
@@ -235,6 +246,7 @@ int32_t runtime_step() {
 
 void runtime_shutdown() {
     if (!g_rt.initialized) return;
+    session_recording_finish();
     close_replay();
     gfx_shutdown();
     registry_reset();

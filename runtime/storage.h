@@ -27,6 +27,11 @@ int32_t storage_read(const char* folder, const char* key, char* buffer, int32_t 
 // Returns 1, or 0 with the stored file untouched.
 int32_t storage_write(const char* folder, const char* key, const char* data, int32_t length);
 
+// While a replay is driven the guest's services leave the player's stored
+// texts alone: loads find nothing and saves report success without writing.
+void storage_set_isolated(bool isolated);
+bool storage_isolated();
+
 // The guest's services. Folder, key and texts are name hashes of registered
 // texts or text slots.
 int32_t storage_load_service(uint32_t folder_hash, uint32_t key_hash, uint32_t dest_hash, int32_t capacity);

@@ -6,8 +6,15 @@
 #include "state_registry.h"
 #include "storage.h"
 
+namespace {
+bool g_isolated = false;
+}
+
+void storage_set_isolated(bool isolated) { g_isolated = isolated; }
+bool storage_isolated() { return g_isolated; }
+
 int32_t storage_load_service(uint32_t folder_hash, uint32_t key_hash, uint32_t dest_hash, int32_t capacity) {
-    if (capacity <= 0) return -1;
+    if (capacity <= 0 || g_isolated) return -1;
     char* folder = text_copy(folder_hash);
     char* key = text_copy(key_hash);
     char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
@@ -40,7 +47,9 @@ int32_t storage_save_service(uint32_t folder_hash, uint32_t key_hash, uint32_t s
     // The copy holds the text's current length; asking for more is refused.
     if (folder != nullptr && key != nullptr && source != nullptr && length >= 0 &&
         static_cast<size_t>(length) <= std::strlen(source)) {
-        result = storage_write(folder, key, source, length);
+        // A replayed session saves like the recorded one did, but never over
+        // the player's own stored texts: the save is reported done and dropped.
+        result = g_isolated ? 1 : storage_write(folder, key, source, length);
     }
     std::free(folder);
     std::free(key);

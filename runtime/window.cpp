@@ -19,6 +19,7 @@
 #include "provenance.h"
 
 namespace {
+bool g_unpaced = false;
 
 constexpr int32_t kMaxWindowExtent = 65536;
 
@@ -152,7 +153,9 @@ int32_t window_create(int32_t width, int32_t height, const char* title) {
         SDL_Quit();
         return 0;
     }
-    if (!SDL_SetRenderVSync(g_renderer, g_recording.on ? 0 : 1)) {
+    // Tools that run sessions as fast as they can ask for no vertical sync.
+    const int vsync = g_recording.on || g_unpaced ? 0 : 1;
+    if (!SDL_SetRenderVSync(g_renderer, vsync)) {
         SDL_Log("SDL_SetRenderVSync failed (recording=%d): %s", g_recording.on ? 1 : 0, SDL_GetError());
     }
     // SDL 3.2 has no renderer-wide default scale mode; its textures start out
@@ -258,3 +261,5 @@ bool present_fullscreen(bool fullscreen) {
     SDL_SyncWindow(g_window);
     return true;
 }
+
+void window_set_unpaced(bool unpaced) { g_unpaced = unpaced; }

@@ -33,6 +33,9 @@ void log_route_to_stderr();
 // and recorded. With a window already there, sets the title (when
 // non-empty) and applies the windowed size.
 int32_t window_create(int32_t width, int32_t height, const char* title);
+// For tools that run the loop unpaced: the renderer is created without
+// vertical sync so that presenting never waits for the display.
+void window_set_unpaced(bool unpaced);
 
 // Destroys renderer and window and stops the window system.
 void window_destroy();

@@ -1,0 +1,21 @@
+// Live sessions recorded as replay files, and the source of live lanes.
+//
+// With KELVRA_RECORD_REPLAY set to a path, live play records the session
+// from the state after the guest's main and writes, when the runtime shuts
+// down, a replay file this build verifies. A failure to record or write is
+// logged and never affects play.
+#pragma once
+
+#include <cstdint>
+
+void session_recording_start();
+void session_recording_input(const int32_t* i32_lanes, const float* f32_lanes);
+void session_recording_after_tick();
+void session_recording_finish();
+
+// Fills the host frame lanes of one live pass. Set to drive the guest from a
+// script instead of the window system; null restores the live input.
+using FrameSource = void (*)(int32_t* i32_lanes, float* f32_lanes, void* context);
+void runtime_set_frame_source(FrameSource source, void* context);
+// Fills the lanes from the frame source, or from live input when none is set.
+void session_fill_lanes(int32_t* i32_lanes, float* f32_lanes);

@@ -1,0 +1,258 @@
+// kelvra_replay: records and verifies replay files without a window.
+//
+//   kelvra_replay record --ticks N --out FILE [--script FILE] [--code SAVE_CODE]
+//       Runs the game for N ticks, as fast as it can, with input from a small
+//       script instead of a mouse and keyboard, and writes the session as a
+//       replay file. The game keeps its stored texts in a temporary home, so
+//       the player's own saved game is never read or written; --code starts
+//       from that save code instead of a new game.
+//
+//   kelvra_replay verify FILE
+//       Verifies a replay file exactly as `tobrel_raroz --replay FILE` does,
+//       unpaced, and exits with the same code: 0 verified, -5 diverged,
+//       -1 rejected or failed, -6 incomplete.
+//
+// Script lines (one event each; "#" starts a comment):
+//   TICK move X Y          pointer 0 moves to the logical position (X, Y)
+//   TICK press             pointer 0 goes down where it is
+//   TICK release           pointer 0 goes up
+//   TICK key SCANCODE down|up
+// Events apply to the lanes of tick TICK (the first tick is 1).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#define SDL_MAIN_HANDLED
+#include <SDL3/SDL_main.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host_entry.h"
+#include "session_recording.h"
+#include "state_slots.h"
+
+namespace {
+
+struct ScriptEvent {
+    uint64_t tick;
+    enum Kind { Move, Press, Release, KeyDown, KeyUp } kind;
+    float x, y;
+    int32_t key;
+};
+
+struct ScriptState {
+    std::vector<ScriptEvent> events;
+    size_t next;
+    uint64_t tick;
+    float x, y, previous_x, previous_y;
+    bool down;
+    uint8_t keys[512];
+};
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: kelvra_replay record --ticks N --out FILE [--script FILE] [--code SAVE_CODE]\n"
+                 "       kelvra_replay verify FILE\n");
+    return 2;
+}
+
+bool parse_script(const char* path, std::vector<ScriptEvent>* events) {
+    FILE* f = std::fopen(path, "r");
+    if (f == nullptr) {
+        std::fprintf(stderr, "kelvra_replay: cannot open script %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    char line[512];
+    int number = 0;
+    bool ok = true;
+    while (ok && std::fgets(line, sizeof line, f) != nullptr) {
+        ++number;
+        if (char* hash = std::strchr(line, '#')) *hash = '\0';
+        char action[32] = "", state[32] = "";
+        unsigned long long tick = 0;
+        double a = 0, b = 0;
+        const int fields = std::sscanf(line, "%llu %31s %lf %lf", &tick, action, &a, &b);
+        if (fields <= 0) continue;  // blank or comment
+        ScriptEvent e{tick, ScriptEvent::Move, 0, 0, 0};
+        if (fields >= 2 && std::strcmp(action, "move") == 0 && fields == 4) {
+            e.x = static_cast<float>(a);
+            e.y = static_cast<float>(b);
+        } else if (fields == 2 && std::strcmp(action, "press") == 0) {
+            e.kind = ScriptEvent::Press;
+        } else if (fields == 2 && std::strcmp(action, "release") == 0) {
+            e.kind = ScriptEvent::Release;
+        } else if (std::strcmp(action, "key") == 0 &&
+                   std::sscanf(line, "%llu %31s %lf %31s", &tick, action, &a, state) == 4 && a >= 0 && a < 512 &&
+                   (std::strcmp(state, "down") == 0 || std::strcmp(state, "up") == 0)) {
+            e.kind = std::strcmp(state, "down") == 0 ? ScriptEvent::KeyDown : ScriptEvent::KeyUp;
+            e.key = static_cast<int32_t>(a);
+        } else {
+            ok = false;
+        }
+        if (ok && (tick < 1 || (!events->empty() && tick < events->back().tick))) ok = false;
+        if (!ok) {
+            std::fprintf(stderr, "kelvra_replay: %s:%d: expected \"TICK move X Y\", \"TICK press\", \"TICK release\" "
+                                 "or \"TICK key SCANCODE down|up\" with ticks from 1 in order\n",
+                         path, number);
+        } else {
+            events->push_back(e);
+        }
+    }
+    std::fclose(f);
+    return ok;
+}
+
+// Replaces the live pointer, key and clock lanes with the script's, so that a
+// recorded session is the same on every machine.
+void script_lanes(int32_t* i32, float* f32, void* context) {
+    ScriptState& s = *static_cast<ScriptState*>(context);
+    s.tick += 1;
+    bool went_down = false, went_up = false;
+    s.previous_x = s.x;
+    s.previous_y = s.y;
+    for (; s.next < s.events.size() && s.events[s.next].tick <= s.tick; ++s.next) {
+        const ScriptEvent& e = s.events[s.next];
+        if (e.tick < s.tick) continue;
+        switch (e.kind) {
+            case ScriptEvent::Move:
+                s.x = e.x;
+                s.y = e.y;
+                break;
+            case ScriptEvent::Press:
+                s.down = true;
+                went_down = true;
+                break;
+            case ScriptEvent::Release:
+                s.down = false;
+                went_up = true;
+                break;
+            case ScriptEvent::KeyDown:
+                s.keys[e.key] = 1;
+                break;
+            case ScriptEvent::KeyUp:
+                s.keys[e.key] = 0;
+                break;
+        }
+    }
+    const uint64_t us = s.tick * 1000000ull / 60ull;
+    i32[0] = static_cast<int32_t>(static_cast<uint32_t>(us / 1000ull));
+    i32[19] = static_cast<int32_t>(static_cast<uint32_t>(us));
+    i32[7] = 1;
+    for (int k = 0; k < 512; ++k) i32[32 + k] = s.keys[k];
+    i32[544] = 0;
+    i32[545] = s.down ? 1 : 0;
+    i32[546] = went_down ? 1 : 0;
+    i32[547] = went_up ? 1 : 0;
+    const float width = f32[50], height = f32[51];
+    const float x = s.x < 0 ? 0 : (s.x > width ? width : s.x);
+    const float y = s.y < 0 ? 0 : (s.y > height ? height : s.y);
+    f32[0] = x;
+    f32[1] = y;
+    f32[2] = s.x - s.previous_x;
+    f32[3] = s.y - s.previous_y;
+    const float safe_w = f32[54], safe_h = f32[55];
+    auto unit = [](float v) { return v < 0 ? 0.0f : (v > 1 ? 1.0f : v); };
+    f32[4] = safe_w > 0 && safe_h > 0 ? unit((x - f32[52]) / safe_w) : 0.0f;
+    f32[5] = safe_w > 0 && safe_h > 0 ? unit((y - f32[53]) / safe_h) : 0.0f;
+}
+
+void headless_environment() {
+    unsetenv("KELVRA_REPLAY_PATH");
+    unsetenv("KELVRA_REPLAY_IMPORT_ERROR");
+    setenv("SDL_VIDEO_DRIVER", "dummy", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+}
+
+bool store_save_code(const std::string& home, const char* code) {
+    for (const char* c = code; *c; ++c) {
+        if (*c < 32 || *c > 126) {
+            std::fprintf(stderr, "kelvra_replay: a save code is printable ASCII\n");
+            return false;
+        }
+    }
+    std::error_code error;
+    const std::filesystem::path dir = std::filesystem::path(home) / "KelvraLang" / "tobrel_tower";
+    std::filesystem::create_directories(dir, error);
+    FILE* f = std::fopen((dir / "tower.ascii").c_str(), "wb");
+    if (f == nullptr) return false;
+    const size_t length = std::strlen(code);
+    const bool ok = std::fwrite(code, 1, length, f) == length;
+    return std::fclose(f) == 0 && ok;
+}
+
+int record(int argc, char** argv) {
+    unsigned long long ticks = 0;
+    const char* out = nullptr;
+    const char* script_path = nullptr;
+    const char* code = nullptr;
+    for (int i = 2; i < argc; ++i) {
+        const bool has_value = i + 1 < argc;
+        if (std::strcmp(argv[i], "--ticks") == 0 && has_value) {
+            ticks = std::strtoull(argv[++i], nullptr, 10);
+        } else if (std::strcmp(argv[i], "--out") == 0 && has_value) {
+            out = argv[++i];
+        } else if (std::strcmp(argv[i], "--script") == 0 && has_value) {
+            script_path = argv[++i];
+        } else if (std::strcmp(argv[i], "--code") == 0 && has_value) {
+            code = argv[++i];
+        } else {
+            return usage();
+        }
+    }
+    if (ticks < 1 || ticks > 1000000 || out == nullptr || out[0] == '\0') return usage();
+
+    static ScriptState script{};
+    if (script_path != nullptr && !parse_script(script_path, &script.events)) return 2;
+
+    char home_pattern[] = "/tmp/kelvra_replay_home_XXXXXX";
+    const char* home = mkdtemp(home_pattern);
+    if (home == nullptr) {
+        std::fprintf(stderr, "kelvra_replay: cannot make a temporary home: %s\n", std::strerror(errno));
+        return 1;
+    }
+    setenv("HOME", home, 1);
+    setenv("XDG_DATA_HOME", home, 1);
+    if (code != nullptr && !store_save_code(home, code)) {
+        std::filesystem::remove_all(home);
+        return 1;
+    }
+    std::filesystem::remove(out);
+    setenv("KELVRA_RECORD_REPLAY", out, 1);
+    headless_environment();
+
+    runtime_set_frame_source(script_lanes, &script);
+    char name[] = "kelvra_replay";
+    char* run_argv[] = {name, nullptr};
+    const int status = host_entry_run(1, run_argv, &kelvra_guest_entries, HostRunOptions{false, ticks});
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    struct stat info;
+    if (status == 0 && stat(out, &info) != 0) return 1;
+    // The guest's globals outlive the runtime: say how far the colony ran.
+    std::printf("kelvra_replay: recorded %llu ticks to %s; simulation steps: %d\n", ticks, out,
+                static_cast<int>(app::sim::tick));
+    return status;
+}
+
+int verify(int argc, char** argv) {
+    if (argc != 3) return usage();
+    headless_environment();
+    char name[] = "kelvra_replay";
+    char flag[] = "--replay";
+    char* run_argv[] = {name, flag, argv[2], nullptr};
+    return host_entry_run(3, run_argv, &kelvra_guest_entries, HostRunOptions{false, 0});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SDL_SetMainReady();
+    if (argc >= 2 && std::strcmp(argv[1], "record") == 0) return record(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "verify") == 0) return verify(argc, argv);
+    return usage();
+}
