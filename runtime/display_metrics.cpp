@@ -12,6 +12,30 @@ DisplayState g_display;
 
 IntRect to_int_rect(const SDL_Rect& r) { return IntRect{r.x, r.y, r.w, r.h}; }
 
+// Hands the current metrics to graphics: it writes them back into accepted
+// frames, and a new density generation or raster ratio makes it mark every
+// sprite for preparation and every font for a rebake.
+void hand_to_graphics(const DisplayState& d) {
+    const DisplayMetrics& m = d.metrics;
+    GfxDisplay g{};
+    g.logical_width = m.logical_w;
+    g.logical_height = m.logical_h;
+    g.native_width = m.native_w;
+    g.native_height = m.native_h;
+    g.drawable_width = m.drawable_w;
+    g.drawable_height = m.drawable_h;
+    g.safe_x = m.safe.x;
+    g.safe_y = m.safe.y;
+    g.safe_width = m.safe.w;
+    g.safe_height = m.safe.h;
+    g.generation = static_cast<int32_t>(d.display_generation);
+    g.density_generation = static_cast<int32_t>(d.density_generation);
+    g.viewport_width = static_cast<int32_t>(m.drawable_viewport.w);
+    g.viewport_height = static_cast<int32_t>(m.drawable_viewport.h);
+    g.measured = true;
+    gfx_set_display(g);
+}
+
 // The usable bounds of the window's display (or the primary one).
 bool usable_bounds(SDL_Window* window, SDL_Rect* bounds, SDL_DisplayID* display_out) {
     SDL_DisplayID display = SDL_GetDisplayForWindow(window);
@@ -59,22 +83,15 @@ void display_take_record(const DisplayMetrics& record, int32_t screen_w, int32_t
     const bool first = !d.refreshed;
     const DensityFractions fractions = display_density(record);
 
-    bool density_changed = false;
+    // Graphics compares the density generation and the two raster ratios
+    // itself when the record is handed over below.
     if (first || !fraction_equal(fractions.density, d.density)) {
         d.density = fractions.density;
         d.rasterising_scale = record.raster_scale;
         ++d.density_generation;
-        density_changed = true;
-        gfx_density_changed();
     }
-    if (!fraction_equal(fractions.font, d.font_ratio)) {
-        d.font_ratio = fractions.font;
-        gfx_font_ratio_changed();
-    }
-    if (!fraction_equal(fractions.sprite, d.sprite_ratio)) {
-        d.sprite_ratio = fractions.sprite;
-        if (!density_changed) gfx_sprite_ratio_changed();
-    }
+    d.font_ratio = fractions.font;
+    d.sprite_ratio = fractions.sprite;
     if (first || display_metrics_differ(record, d.metrics) || screen_w != d.screen_w || screen_h != d.screen_h) {
         ++d.display_generation;
         d.resized = true;
@@ -85,6 +102,7 @@ void display_take_record(const DisplayMetrics& record, int32_t screen_w, int32_t
     d.drawable_w = record.drawable_w;
     d.drawable_h = record.drawable_h;
     d.refreshed = true;
+    hand_to_graphics(d);
 }
 
 void display_metrics_refresh() {
@@ -134,6 +152,7 @@ void safe_area_refresh() {
         d.resized = true;
     }
     d.metrics = record;
+    hand_to_graphics(d);
 }
 
 bool display_take_resized() {

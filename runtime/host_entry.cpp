@@ -118,7 +118,7 @@ int host_entry_run(int argc, char** argv, const GuestEntries* entries, const Hos
         };
     }
 
-    if (gfx_set_sprite_atlas_page_size(kAtlasPageSize) == 0) {
+    if (!gfx_set_atlas_page_size(kAtlasPageSize)) {
         SDL_Log("Kelvra rejected graphics.sprite_atlas_page_size");
         std::free(replay.bytes);
         return -1;

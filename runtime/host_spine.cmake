@@ -7,7 +7,6 @@ add_library(kelvra_host_runtime STATIC
   ${CMAKE_CURRENT_LIST_DIR}/display_math.cpp
   ${CMAKE_CURRENT_LIST_DIR}/display_metrics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_record.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/gfx_stub.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_entry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_requests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input_events.cpp
@@ -20,7 +19,9 @@ add_library(kelvra_host_runtime STATIC
   ${CMAKE_CURRENT_LIST_DIR}/storage_services.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp)
 target_include_directories(kelvra_host_runtime PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(kelvra_host_runtime PUBLIC kelvra_host_core SDL3::SDL3)
+# Graphics (runtime/gfx) draws the frames and owns the renderer and window
+# once the window layer has created them.
+target_link_libraries(kelvra_host_runtime PUBLIC kelvra_gfx kelvra_host_core SDL3::SDL3)
 target_compile_options(kelvra_host_runtime PRIVATE ${KELVRA_WARNINGS})
 
 target_link_libraries(tobrel_raroz PRIVATE kelvra_host_runtime)

@@ -237,8 +237,8 @@ int32_t runtime_step() {
     }
     if (timed) gfx_overlay_timings(elapsed_us(t0, t1), elapsed_us(t2, t3));
 
-    gfx_submit_frame(window_renderer(), static_cast<const int32_t*>(g_rt.buffers[2]),
-                     static_cast<const float*>(g_rt.buffers[3]), static_cast<const uint8_t*>(g_rt.buffers[4]));
+    gfx_submit_frame(static_cast<int32_t*>(g_rt.buffers[2]), static_cast<float*>(g_rt.buffers[3]),
+                     static_cast<uint8_t*>(g_rt.buffers[4]));
     // The frame is out: the next pass pumps the events again.
     events_rearm();
     return completed ? kStatusStop : kStatusContinue;

@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "asset_paths.h"
 #include "display_metrics.h"
+#include "gfx_hooks.h"
 #include "input_events.h"
 #include "provenance.h"
 
@@ -23,10 +25,7 @@ bool g_unpaced = false;
 
 constexpr int32_t kMaxWindowExtent = 65536;
 
-SDL_Window* g_window = nullptr;
-SDL_Renderer* g_renderer = nullptr;
 RecordingPresentation g_recording{};
-uint64_t g_presented_frames = 0;
 bool g_console_minimise_done = false;
 char g_failure[512];
 
@@ -100,8 +99,8 @@ void log_route_to_stderr() {
 }
 
 int32_t window_create(int32_t width, int32_t height, const char* title) {
-    if (g_window != nullptr) {
-        if (title != nullptr && title[0] != '\0') SDL_SetWindowTitle(g_window, title);
+    if (window_handle() != nullptr) {
+        if (title != nullptr && title[0] != '\0') SDL_SetWindowTitle(window_handle(), title);
         present_windowed(width, height);
         return 1;
     }
@@ -124,7 +123,6 @@ int32_t window_create(int32_t width, int32_t height, const char* title) {
         width = g_recording.width;
         height = g_recording.height;
     }
-    g_presented_frames = 0;
 
     display_state_reset(width, height);
 
@@ -133,66 +131,62 @@ int32_t window_create(int32_t width, int32_t height, const char* title) {
     const bool hidden = g_recording.on || switch_on("KELVRA_WINDOW_HIDDEN");
     if (hidden) flags |= SDL_WINDOW_HIDDEN;
     const char* window_title = title != nullptr && title[0] != '\0' ? title : "Kelvra";
-    g_window = SDL_CreateWindow(window_title, window_extent(width), window_extent(height), flags);
-    if (g_window == nullptr) {
+    SDL_Window* window = SDL_CreateWindow(window_title, window_extent(width), window_extent(height), flags);
+    if (window == nullptr) {
         record_failure("Game window creation failed: %s", SDL_GetError());
         SDL_Log("SDL_CreateWindow failed: %s", SDL_GetError());
         SDL_Quit();
         return 0;
     }
     if (!hidden) minimise_console();
-    if (!g_recording.on) SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    if (switch_on("KELVRA_WINDOW_START_MINIMIZED")) SDL_MinimizeWindow(g_window);
+    if (!g_recording.on) SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    if (switch_on("KELVRA_WINDOW_START_MINIMIZED")) SDL_MinimizeWindow(window);
 
-    g_renderer = SDL_CreateRenderer(g_window, nullptr);
-    if (g_renderer == nullptr) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, nullptr);
+    if (renderer == nullptr) {
         record_failure("Renderer creation failed: %s", SDL_GetError());
         SDL_Log("SDL_CreateRenderer failed: %s", SDL_GetError());
-        SDL_DestroyWindow(g_window);
-        g_window = nullptr;
+        SDL_DestroyWindow(window);
         SDL_Quit();
         return 0;
     }
     // Tools that run sessions as fast as they can ask for no vertical sync.
     const int vsync = g_recording.on || g_unpaced ? 0 : 1;
-    if (!SDL_SetRenderVSync(g_renderer, vsync)) {
+    if (!SDL_SetRenderVSync(renderer, vsync)) {
         SDL_Log("SDL_SetRenderVSync failed (recording=%d): %s", g_recording.on ? 1 : 0, SDL_GetError());
     }
     // SDL 3.2 has no renderer-wide default scale mode; its textures start out
     // linear, which is what sprites want.
+
+    // From here on graphics owns the window and renderer: its shutdown
+    // destroys them and stops the window system.
+    gfx_attach(window, renderer);
+    gfx_set_path_resolver(asset_resolve);
     window_apply_logical_presentation();
-    const char* renderer_name = SDL_GetRendererName(g_renderer);
+    const char* renderer_name = SDL_GetRendererName(renderer);
     SDL_Log("Kelvra graphics initialized (SDL renderer): %dx%d name=%s", display_state().logical_w,
             display_state().logical_h, renderer_name != nullptr ? renderer_name : "?");
 
     display_metrics_refresh();
-    display_state().minimised = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MINIMIZED) != 0;
+    display_state().minimised = (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
     events_pump();
     window_log_display_metrics();
     input_reset(display_state().minimised);
+    gfx_start(asset_root());
     return 1;
 }
 
-void window_destroy() {
-    if (g_renderer != nullptr) SDL_DestroyRenderer(g_renderer);
-    if (g_window != nullptr) SDL_DestroyWindow(g_window);
-    const bool had_window = g_window != nullptr;
-    g_renderer = nullptr;
-    g_window = nullptr;
-    if (had_window) SDL_Quit();
-}
-
 const char* window_failure() { return g_failure; }
-SDL_Window* window_handle() { return g_window; }
-SDL_Renderer* window_renderer() { return g_renderer; }
+SDL_Window* window_handle() { return gfx_window(); }
+SDL_Renderer* window_renderer() { return gfx_renderer(); }
 const RecordingPresentation& window_recording() { return g_recording; }
-uint64_t window_presented_frames() { return g_presented_frames; }
-void window_frame_presented() { ++g_presented_frames; }
+uint64_t window_presented_frames() { return gfx_presented_frames(); }
 
 void window_apply_logical_presentation() {
-    if (g_renderer == nullptr) return;
+    SDL_Renderer* renderer = window_renderer();
+    if (renderer == nullptr) return;
     const DisplayState& d = display_state();
-    SDL_SetRenderLogicalPresentation(g_renderer, d.logical_w > 0 ? d.logical_w : 1, d.logical_h > 0 ? d.logical_h : 1,
+    SDL_SetRenderLogicalPresentation(renderer, d.logical_w > 0 ? d.logical_w : 1, d.logical_h > 0 ? d.logical_h : 1,
                                      SDL_LOGICAL_PRESENTATION_LETTERBOX);
 }
 
@@ -206,21 +200,22 @@ void window_log_display_metrics() {
 }
 
 void present_windowed(int32_t width, int32_t height) {
-    if (g_window == nullptr || width < 1 || height < 1) return;
+    SDL_Window* window = window_handle();
+    if (window == nullptr || width < 1 || height < 1) return;
     display_set_logical_size(width, height);
     if (g_recording.on) {
         window_apply_logical_presentation();
         display_metrics_refresh();
         return;
     }
-    const SDL_WindowFlags flags = SDL_GetWindowFlags(g_window);
+    const SDL_WindowFlags flags = SDL_GetWindowFlags(window);
     if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0) {
-        SDL_RestoreWindow(g_window);
-        SDL_SyncWindow(g_window);
+        SDL_RestoreWindow(window);
+        SDL_SyncWindow(window);
     }
-    if ((SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN) == 0) {
-        SDL_SetWindowSize(g_window, window_extent(width), window_extent(height));
-        SDL_SyncWindow(g_window);
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) {
+        SDL_SetWindowSize(window, window_extent(width), window_extent(height));
+        SDL_SyncWindow(window);
     }
     display_metrics_refresh();
     const DisplayState& d = display_state();
@@ -231,23 +226,24 @@ void present_windowed(int32_t width, int32_t height) {
 }
 
 void present_maximised() {
-    if (g_window == nullptr) return;
+    SDL_Window* window = window_handle();
+    if (window == nullptr) return;
     if (g_recording.on) {
         window_apply_logical_presentation();
         display_metrics_refresh();
         return;
     }
-    if (!SDL_SetWindowFullscreen(g_window, false)) return;
-    if (!SDL_MaximizeWindow(g_window)) return;
-    SDL_SyncWindow(g_window);
+    if (!SDL_SetWindowFullscreen(window, false)) return;
+    if (!SDL_MaximizeWindow(window)) return;
+    SDL_SyncWindow(window);
     display_metrics_refresh();
-    SDL_DisplayID display = SDL_GetDisplayForWindow(g_window);
+    SDL_DisplayID display = SDL_GetDisplayForWindow(window);
     if (display == 0) display = SDL_GetPrimaryDisplay();
     SDL_Rect usable{};
     if (display == 0 || !SDL_GetDisplayUsableBounds(display, &usable)) return;
     int w = 0, h = 0, top = 0, left = 0, bottom = 0, right = 0;
-    SDL_GetWindowSize(g_window, &w, &h);
-    SDL_GetWindowBordersSize(g_window, &top, &left, &bottom, &right);
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
     const DisplayState& d = display_state();
     SDL_Log("Kelvra window presentation: mode=%s logical=%dx%d native=%dx%d drawable=%dx%d bounds=%dx%d usable=%dx%d "
             "display_scale=%.3f display_generation=%d density_generation=%d",
@@ -256,9 +252,10 @@ void present_maximised() {
 }
 
 bool present_fullscreen(bool fullscreen) {
-    if (g_window == nullptr) return false;
-    if (!SDL_SetWindowFullscreen(g_window, fullscreen)) return false;
-    SDL_SyncWindow(g_window);
+    SDL_Window* window = window_handle();
+    if (window == nullptr) return false;
+    if (!SDL_SetWindowFullscreen(window, fullscreen)) return false;
+    SDL_SyncWindow(window);
     return true;
 }
 

@@ -37,9 +37,6 @@ int32_t window_create(int32_t width, int32_t height, const char* title);
 // vertical sync so that presenting never waits for the display.
 void window_set_unpaced(bool unpaced);
 
-// Destroys renderer and window and stops the window system.
-void window_destroy();
-
 // The last creation failure text ("" when none).
 const char* window_failure();
 
@@ -47,9 +44,9 @@ SDL_Window* window_handle();
 SDL_Renderer* window_renderer();
 
 const RecordingPresentation& window_recording();
+// Frames presented since the window was made (counted by the graphics
+// layer's presentation).
 uint64_t window_presented_frames();
-// Counts a presented frame (called by the frame presentation).
-void window_frame_presented();
 
 // Letterboxed logical presentation at the current logical size.
 void window_apply_logical_presentation();

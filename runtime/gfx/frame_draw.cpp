@@ -459,7 +459,14 @@ bool gfx_frame_start() {
     g_clip_depth = 0;
     g_batch_quads = 0;
     g_batch_page = -1;
-    if (R() != nullptr) SDL_SetRenderClipRect(R(), nullptr);
+    if (R() != nullptr) {
+        // Every frame draws over the whole logical area. Setting the viewport
+        // again also makes SDL 3.2's software renderer take a new output size
+        // before the frame: without it the first frame after a resize is cut
+        // off at the old viewport's height.
+        SDL_SetRenderViewport(R(), nullptr);
+        SDL_SetRenderClipRect(R(), nullptr);
+    }
     if (g_usable) SDL_SetRenderDrawBlendMode(R(), SDL_BLENDMODE_BLEND);
     return g_usable;
 }
@@ -497,6 +504,7 @@ void gfx_set_frame_stamp(uint64_t stamp) { g_stamp = stamp; }
 void gfx_draw_reset() {
     g_usable = false;
     g_events_processed = false;
+    g_presented = 0;  // the next window counts its presented frames from 0
     g_line_count = 0;
     g_clip_depth = 0;
     g_batch_quads = 0;

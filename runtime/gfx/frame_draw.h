@@ -12,6 +12,7 @@ bool gfx_frame_start();
 void gfx_draw_frame(const int32_t* i32, const float* f32, const uint8_t* u8, const GfxCounts& counts);
 void gfx_present_frame();
 
+// Frames presented since start or the last graphics shutdown.
 uint64_t gfx_presented_frames();
 // SDL_RenderGeometry calls made by the last drawn frame.
 int32_t gfx_geometry_calls_last_frame();

@@ -55,8 +55,13 @@ int32_t test_tick() {
     g_seen_quit_lane = g_i32[kLaneQuit];
     return g_tick_code;
 }
+// Writes the header of an empty, complete frame (magic 0x47584631, version
+// 8, complete flag) so that graphics accepts and presents it.
 int32_t test_render() {
     ++g_render_calls;
+    g_cmd_i32[0] = 0x47584631;
+    g_cmd_i32[1] = 8;
+    g_cmd_i32[2] = 2;
     return g_render_code;
 }
 
