@@ -5,13 +5,17 @@
 #include <SDL3_image/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "atlas_pages.h"
@@ -37,6 +41,10 @@ bool test_resolver(const char* path, char* out, size_t capacity) {
     return true;
 }
 
+struct Pixel {
+    int r, g, b, a;
+};
+
 // A PNG written by SDL_image from the given pixels (RGBA bytes).
 void write_png(const fs::path& file, int w, int h, const std::vector<uint8_t>& rgba) {
     SDL_Surface* s = SDL_CreateSurfaceFrom(w, h, SDL_PIXELFORMAT_ABGR8888, const_cast<uint8_t*>(rgba.data()), w * 4);
@@ -47,9 +55,26 @@ void write_png(const fs::path& file, int w, int h, const std::vector<uint8_t>& r
 
 void write_text(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
-struct Pixel {
-    int r, g, b, a;
-};
+// A w x h PNG: the left half one colour, the right half another, opaque.
+void write_halves_png(const fs::path& file, int w, int h, Pixel left, Pixel right) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const Pixel& c = x < w / 2 ? left : right;
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            p[0] = static_cast<uint8_t>(c.r);
+            p[1] = static_cast<uint8_t>(c.g);
+            p[2] = static_cast<uint8_t>(c.b);
+            p[3] = 255;
+        }
+    }
+    write_png(file, w, h, rgba);
+}
+
+// Log lines written while a test runs.
+std::vector<std::string> g_log;
+void SDLCALL capture_log(void*, int, SDL_LogPriority, const char* message) { g_log.emplace_back(message); }
+bool logged(const std::string& line) { return std::find(g_log.begin(), g_log.end(), line) != g_log.end(); }
 
 class GfxRender : public ::testing::Test {
 protected:
@@ -129,7 +154,33 @@ protected:
         gfx_set_display(d);
         reset_frame();
     }
-    void TearDown() override { gfx_shutdown(); }
+    void TearDown() override {
+        gfx_shutdown();
+        SDL_SetLogOutputFunction(SDL_GetDefaultLogOutputFunction(), nullptr);
+        g_log.clear();
+    }
+    void capture_logs() {
+        g_log.clear();
+        SDL_SetLogOutputFunction(capture_log, nullptr);
+    }
+    // Starts again from a shut-down graphics layer, so that the switches
+    // are read anew at the next load.
+    void restart() {
+        gfx_shutdown();
+        SetUp();
+        capture_logs();
+    }
+    // The whole output, bars included: the read-back covers only the
+    // logical viewport while the logical presentation is on.
+    Pixel read_output(int x, int y) {
+        int lw = 0, lh = 0;
+        SDL_RendererLogicalPresentation mode{};
+        SDL_GetRenderLogicalPresentation(renderer, &lw, &lh, &mode);
+        SDL_SetRenderLogicalPresentation(renderer, 0, 0, SDL_LOGICAL_PRESENTATION_DISABLED);
+        const Pixel p = read(x, y);
+        SDL_SetRenderLogicalPresentation(renderer, lw, lh, mode);
+        return p;
+    }
 
     void reset_frame() {
         std::fill(i32.begin(), i32.begin() + 32, 0);
@@ -436,6 +487,218 @@ TEST_F(GfxRender, BadFontFilesAndSlots) {
         ASSERT_GT(kelvra_load_font("assets/fonts/LilitaOne-Regular.ttf", size), 0) << size;
     }
     EXPECT_EQ(kelvra_load_font("assets/fonts/LilitaOne-Regular.ttf", 33), 0);  // no free font slots
+}
+
+TEST_F(GfxRender, LetterboxBarsAreBlackAndTheCanvasGetsTheClearColour) {
+    // A 160 x 180 canvas in the 320 x 180 output: pillarboxed to x 80..239.
+    ASSERT_TRUE(SDL_SetRenderLogicalPresentation(renderer, 160, 180, SDL_LOGICAL_PRESENTATION_LETTERBOX));
+    GfxDisplay d = gfx_display();
+    d.logical_width = 160;
+    d.viewport_width = 320;  // 2 drawable pixels per logical unit across
+    gfx_set_display(d);
+    // Paint the whole output white first, so that bars left alone would show.
+    SDL_SetRenderLogicalPresentation(renderer, 0, 0, SDL_LOGICAL_PRESENTATION_DISABLED);
+    SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+    SDL_RenderClear(renderer);
+    SDL_SetRenderLogicalPresentation(renderer, 160, 180, SDL_LOGICAL_PRESENTATION_LETTERBOX);
+    clear_to(0.8f, 0.9f, 0.97f);
+    draw_only();
+    for (int x : {0, 40, 79, 240, 280, 319}) {
+        for (int y : {0, 90, 179}) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            EXPECT_PIXEL(read_output(x, y), 0, 0, 0);
+        }
+    }
+    for (int x : {80, 160, 239}) {
+        for (int y : {0, 90, 179}) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            EXPECT_PIXEL(read_output(x, y), 204, 229, 247);
+        }
+    }
+}
+
+TEST_F(GfxRender, SpriteFileSizeLimit) {
+    const uint64_t size = fs::file_size(g_root / "assets/half.png");
+    const std::string bytes = std::to_string(size);
+    struct Case {
+        std::string value;
+        bool loads;
+        std::string line;  // "" when the switch is taken silently
+    };
+    const Case cases[] = {
+        {std::to_string(size - 1), false, ""},
+        {bytes, true, ""},
+        {"0", false, "KELVRA_GFX_MAX_SPRITE_FILE_BYTES: clamping 0 to 1"},
+        {"12abc", true, "KELVRA_GFX_MAX_SPRITE_FILE_BYTES: invalid integer '12abc'; using 67108864"},
+        {"3000000000", true, "KELVRA_GFX_MAX_SPRITE_FILE_BYTES: clamping 3000000000 to 2147483647"},
+    };
+    for (const Case& c : cases) {
+        restart();
+        SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "KELVRA_GFX_MAX_SPRITE_FILE_BYTES", c.value.c_str(), true);
+        const int32_t h = gfx_load_sprite("assets/half.png", 32, 32);
+        SDL_UnsetEnvironmentVariable(SDL_GetEnvironment(), "KELVRA_GFX_MAX_SPRITE_FILE_BYTES");
+        EXPECT_EQ(h > 0, c.loads) << c.value;
+        if (!c.line.empty()) {
+            EXPECT_TRUE(logged(c.line)) << c.value;
+        }
+        if (!c.loads) {
+            const int64_t limit = c.value == "0" ? 1 : static_cast<int64_t>(size - 1);
+            EXPECT_TRUE(logged("gfx_load_sprite: sprite_file_too_large bytes=" + bytes +
+                               " limit=" + std::to_string(limit)))
+                << c.value;
+            EXPECT_STREQ(SDL_GetError(), "Sprite failed to load: assets/half.png");
+        }
+    }
+}
+
+TEST_F(GfxRender, OversizedSpritesGetADedicatedPageOfTheirOwn) {
+    // Red left half, blue right half; ratio 1 / 1, so raster = logical size.
+    write_halves_png(g_root / "assets/long.png", 2046, 100, {255, 0, 0, 255}, {0, 0, 255, 255});
+    const int32_t fits = gfx_load_sprite("assets/long.png", 2045, 100);  // 2045 + 3 = 2048
+    const int32_t big = gfx_load_sprite("assets/long.png", 2046, 100);
+    ASSERT_GT(fits, 0);
+    ASSERT_GT(big, 0);
+    const SpriteRecord* shared = gfx_lookup_sprite(fits);
+    const SpriteRecord* own = gfx_lookup_sprite(big);
+    ASSERT_NE(shared->page, own->page);
+    const AtlasPage* shared_page = gfx_atlas_page(shared->page);
+    const AtlasPage* own_page = gfx_atlas_page(own->page);
+    EXPECT_EQ(shared_page->dedicated, 0);
+    EXPECT_EQ(own_page->dedicated, 1);
+    float w = 0, h = 0;
+    ASSERT_TRUE(SDL_GetTextureSize(own_page->texture, &w, &h));
+    EXPECT_EQ(w, 2056.0f);  // 2046 + 10
+    EXPECT_EQ(h, 108.0f);   // 100 + 8
+    ASSERT_TRUE(SDL_GetTextureSize(shared_page->texture, &w, &h));
+    EXPECT_EQ(w, 2048.0f);
+
+    // Both drawn in one frame, a tenth of their size: two pages, two calls.
+    clear_to(0, 0, 0);
+    sprite(big, 0, 0, 204.6f, 10, 0, 1);
+    sprite(fits, 0, 50, 204.5f, 10, 0, 1);
+    draw_only();
+    EXPECT_EQ(gfx_geometry_calls_last_frame(), 2);
+    EXPECT_PIXEL(at(10, 5), 255, 0, 0);
+    EXPECT_PIXEL(at(195, 5), 0, 0, 255);
+    EXPECT_PIXEL(at(10, 55), 255, 0, 0);
+    EXPECT_PIXEL(at(195, 55), 0, 0, 255);
+
+    // Releasing the sprite destroys its page; the shared page stays.
+    const int32_t pages = gfx_atlas_page_count();
+    const int32_t own_index = own->page;
+    gfx_release_sprite(big);
+    const AtlasPage* gone = own_index < gfx_atlas_page_count() ? gfx_atlas_page(own_index) : nullptr;
+    EXPECT_TRUE(gone == nullptr || gone->texture == nullptr);
+    EXPECT_LE(gfx_atlas_page_count(), pages);
+    EXPECT_NE(gfx_atlas_page(shared->page)->texture, nullptr);
+}
+
+class GfxWatch : public GfxRender {
+protected:
+    // Rewrites a file and moves its modification time forward, as an editor
+    // saving it a little later would.
+    static void rewrite(const fs::path& file, int seconds_later, const std::function<void()>& write) {
+        const auto before = fs::exists(file) ? fs::last_write_time(file) : fs::file_time_type::clock::now();
+        write();
+        fs::last_write_time(file, before + std::chrono::seconds(seconds_later));
+    }
+    // Runs frame starts (each polls the watcher) until `done` or 10 s pass.
+    static bool poll_until(const std::function<bool()>& done) {
+        for (int i = 0; i < 500; ++i) {
+            gfx_frame_start();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    void draw_at_origin(int32_t handle) {
+        reset_frame();
+        i32[kHeaderInstances] = i32[kHeaderRuns] = i32[kHeaderOrder] = 0;
+        clear_to(0, 0, 0);
+        sprite(handle, 0, 0, 16, 16, 0, 1);
+        draw_only();
+    }
+    void TearDown() override {
+        SDL_UnsetEnvironmentVariable(SDL_GetEnvironment(), "KELVRA_GFX_WATCH_ASSETS");
+        SDL_UnsetEnvironmentVariable(SDL_GetEnvironment(), "KELVRA_DEV");
+        GfxRender::TearDown();
+    }
+};
+
+TEST_F(GfxWatch, ChangedPngAndSvgFilesArePreparedAgain) {
+    SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "KELVRA_GFX_WATCH_ASSETS", "1", true);
+    capture_logs();
+    const fs::path png = g_root / "assets/watched.png";
+    const fs::path svg = g_root / "assets/watched.svg";
+    write_halves_png(png, 4, 4, {255, 0, 0, 255}, {255, 0, 0, 255});
+    write_text(svg, "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                    "<rect width='10' height='10' fill='#ff0000'/></svg>");
+    const int32_t p = gfx_load_sprite("assets/watched.png", 16, 16);
+    const int32_t v = gfx_load_sprite("assets/watched.svg", 16, 16);
+    ASSERT_GT(p, 0);
+    ASSERT_GT(v, 0);
+    gfx_start(g_root.string().c_str());
+    draw_at_origin(p);
+    EXPECT_PIXEL(at(8, 8), 255, 0, 0);
+
+    const int64_t png_time = gfx_lookup_sprite(p)->modification_time;
+    rewrite(png, 10, [&] { write_halves_png(png, 4, 4, {0, 0, 255, 255}, {0, 0, 255, 255}); });
+    ASSERT_TRUE(poll_until([&] { return gfx_lookup_sprite(p)->modification_time > png_time; }));
+    draw_at_origin(p);
+    EXPECT_PIXEL(at(8, 8), 0, 0, 255);
+
+    const int64_t svg_time = gfx_lookup_sprite(v)->modification_time;
+    rewrite(svg, 10, [&] {
+        write_text(svg, "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                        "<rect width='10' height='10' fill='#00ff00'/></svg>");
+    });
+    ASSERT_TRUE(poll_until([&] { return gfx_lookup_sprite(v)->modification_time > svg_time; }));
+    draw_at_origin(v);
+    EXPECT_PIXEL(at(8, 8), 0, 255, 0);
+
+    // A file that no longer decodes keeps the previous image.
+    const std::string line = "gfx_watch: reload failed for " + png.string();
+    rewrite(png, 20, [&] { write_text(png, "not a png any more"); });
+    ASSERT_TRUE(poll_until([&] { return logged(line); }));
+    draw_at_origin(p);
+    EXPECT_PIXEL(at(8, 8), 0, 0, 255);
+    EXPECT_NE(gfx_lookup_sprite(p), nullptr);
+}
+
+TEST_F(GfxWatch, WatchingIsOffUnlessSwitchedOn) {
+    // KELVRA_GFX_WATCH_ASSETS decides when it is set; KELVRA_DEV only counts
+    // when it is absent or empty.
+    SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "KELVRA_GFX_WATCH_ASSETS", "0", true);
+    SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "KELVRA_DEV", "1", true);
+    const fs::path png = g_root / "assets/unwatched.png";
+    write_halves_png(png, 4, 4, {255, 0, 0, 255}, {255, 0, 0, 255});
+    const int32_t p = gfx_load_sprite("assets/unwatched.png", 16, 16);
+    ASSERT_GT(p, 0);
+    gfx_start(g_root.string().c_str());
+    const int64_t time = gfx_lookup_sprite(p)->modification_time;
+    rewrite(png, 10, [&] { write_halves_png(png, 4, 4, {0, 0, 255, 255}, {0, 0, 255, 255}); });
+    for (int i = 0; i < 25; ++i) {
+        gfx_frame_start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(gfx_lookup_sprite(p)->modification_time, time);
+    draw_at_origin(p);
+    EXPECT_PIXEL(at(8, 8), 255, 0, 0);
+
+    // With KELVRA_GFX_WATCH_ASSETS empty, KELVRA_DEV=1 turns it on. (SDL's
+    // copy of the environment goes with SDL_Quit, so both are set again.)
+    gfx_shutdown();
+    SetUp();
+    SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "KELVRA_GFX_WATCH_ASSETS", "", true);
+    SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "KELVRA_DEV", "1", true);
+    const int32_t q = gfx_load_sprite("assets/unwatched.png", 16, 16);
+    ASSERT_GT(q, 0);
+    gfx_start(g_root.string().c_str());
+    const int64_t q_time = gfx_lookup_sprite(q)->modification_time;
+    rewrite(png, 10, [&] { write_halves_png(png, 4, 4, {0, 255, 0, 255}, {0, 255, 0, 255}); });
+    ASSERT_TRUE(poll_until([&] { return gfx_lookup_sprite(q)->modification_time > q_time; }));
+    draw_at_origin(q);
+    EXPECT_PIXEL(at(8, 8), 0, 255, 0);
 }
 
 }  // namespace
