@@ -1,8 +1,6 @@
 // The guest as main leaves it, with its storage in a temporary data home.
 #pragma once
 
-#include <SDL3/SDL_filesystem.h>
-#include <SDL3/SDL_stdinc.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include "sim/sim.h"
 #include "state_registry.h"
 #include "state_slots.h"
+#include "../../temp_data_home.h"
 
 namespace game_test {
 
@@ -27,16 +26,9 @@ inline void zero_guest_state() {
 class Game : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kelvra_game_XXXXXX";
-        home_ = mkdtemp(pattern);
-        for (const char* name : {"HOME", "XDG_DATA_HOME"}) {
-            setenv(name, home_.c_str(), 1);
-            SDL_SetEnvironmentVariable(SDL_GetEnvironment(), name, home_.c_str(), true);
-        }
-        char* pref = SDL_GetPrefPath("KelvraLang", "tobrel_tower");
-        ASSERT_NE(pref, nullptr);
-        save_path_ = std::string(pref) + "tower.ascii";
-        SDL_free(pref);
+        home_ = make_temp_data_home("kelvra_game");
+        ASSERT_FALSE(home_.empty());
+        save_path_ = game_preference_dir() + "tower.ascii";
         ASSERT_EQ(save_path_.rfind(home_, 0), 0u);
         registry_reset();
         kelvra_guest_entries.register_state();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "state_registry.h"
+#include "../../temp_data_home.h"
 
 namespace {
 
@@ -19,16 +20,10 @@ namespace {
 class Storage : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kelvra_storage_XXXXXX";
-        home_ = mkdtemp(pattern);
-        for (const char* name : {"HOME", "XDG_DATA_HOME"}) {
-            setenv(name, home_.c_str(), 1);
-            SDL_SetEnvironmentVariable(SDL_GetEnvironment(), name, home_.c_str(), true);
-        }
-        char* pref = SDL_GetPrefPath("KelvraLang", "tobrel_tower");
-        ASSERT_NE(pref, nullptr);
-        dir_ = pref;
-        SDL_free(pref);
+        home_ = make_temp_data_home("kelvra_storage");
+        ASSERT_FALSE(home_.empty());
+        dir_ = game_preference_dir();
+        ASSERT_FALSE(dir_.empty());
         ASSERT_EQ(dir_.rfind(home_, 0), 0u) << "preference directory must lie in the temporary home: " << dir_;
     }
 
