@@ -70,4 +70,33 @@ set -e
 [ "$status" -eq 251 ] || fail "an altered file exited $status, expected -5"
 grep -q "Kelvra replay replay_diverged at tick 512: replay diverged within ticks 257..=512; detected at checkpoint 512" \
     "$work/altered.err" || fail "no divergence report: $(tail -3 "$work/altered.err")"
-echo "replay round trip: recorded, verified twice, divergence found, saved game untouched"
+
+# A replay stopped by a quit event before its last tick is incomplete: -6.
+SDL_VIDEO_DRIVER=dummy SDL_RENDER_DRIVER=software HOME=$home XDG_DATA_HOME=$home \
+    "$game" --replay "$work/session.json" 2>"$work/stopped.err" &
+pid=$!
+sleep 2
+kill -TERM $pid
+set +e
+wait $pid
+status=$?
+set -e
+[ "$status" -eq 250 ] || fail "a replay stopped early exited $status, expected -6"
+grep -q "^Kelvra replay replay_incomplete at tick [0-9]*: recording ended before final-state verification$" \
+    "$work/stopped.err" || fail "no incomplete report: $(tail -3 "$work/stopped.err")"
+
+# A recording that cannot be written is reported and does not change how
+# play ends.
+SDL_VIDEO_DRIVER=dummy SDL_RENDER_DRIVER=software HOME=$home XDG_DATA_HOME=$home \
+    KELVRA_RECORD_REPLAY="$work/no/such/dir/x.json" "$game" 2>"$work/unwritable.err" &
+pid=$!
+sleep 2
+kill -TERM $pid
+set +e
+wait $pid
+status=$?
+set -e
+[ "$status" -eq 0 ] || fail "play with an unwritable recording exited $status"
+grep -q "^Kelvra replay recording failed: cannot create $work/no/such/dir/x.json.tmp" "$work/unwritable.err" ||
+    fail "no recording failure line: $(tail -3 "$work/unwritable.err")"
+echo "replay round trip: recorded, verified twice, divergence found, stopped early, saved game untouched"
