@@ -701,4 +701,66 @@ TEST_F(GfxWatch, WatchingIsOffUnlessSwitchedOn) {
     EXPECT_PIXEL(at(8, 8), 0, 255, 0);
 }
 
+// The OpenGL renderer on the offscreen driver reports a maximum texture
+// size, which the software renderer does not.
+class GfxOpenGl : public GfxRender {
+protected:
+    int64_t max_texture = 0;
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
+        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+        window = SDL_CreateWindow("gl", kWindowW, kWindowH, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        renderer = SDL_CreateRenderer(window, "opengl");
+        if (renderer == nullptr) {
+            SDL_DestroyWindow(window);
+            window = nullptr;
+            GTEST_SKIP() << "no OpenGL renderer here: " << SDL_GetError();
+        }
+        max_texture =
+            SDL_GetNumberProperty(SDL_GetRendererProperties(renderer), SDL_PROP_RENDERER_MAX_TEXTURE_SIZE_NUMBER, 0);
+        ASSERT_TRUE(SDL_SetRenderLogicalPresentation(renderer, kLogicalW, kLogicalH, SDL_LOGICAL_PRESENTATION_LETTERBOX));
+        gfx_attach(window, renderer);
+        gfx_set_path_resolver(test_resolver);
+        GfxDisplay d{};
+        d.logical_width = d.native_width = d.drawable_width = d.viewport_width = kLogicalW;
+        d.logical_height = d.native_height = d.drawable_height = d.viewport_height = kLogicalH;
+        d.measured = true;
+        gfx_set_display(d);
+        reset_frame();
+    }
+};
+
+TEST_F(GfxOpenGl, DedicatedPagesStopAtTheRendererTextureLimit) {
+    if (max_texture < 256 || max_texture > 65536) GTEST_SKIP() << "maximum texture size " << max_texture;
+    SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "KELVRA_GFX_MAX_SPRITE_DIMENSION", "65536", true);
+    capture_logs();
+    const int32_t w = static_cast<int32_t>(max_texture) - 9;  // page width w + 10 = max + 1
+    EXPECT_EQ(gfx_load_sprite("assets/redblue.png", w, 1), 0);
+    EXPECT_TRUE(logged("gfx_load_sprite: SDL atlas allocation/upload failed: sprite exceeds renderer texture limit: "
+                       "requested=" + std::to_string(max_texture + 1) + "x9 max=" + std::to_string(max_texture)));
+    EXPECT_STREQ(SDL_GetError(), "Sprite failed to load: assets/redblue.png");
+    const int32_t at_limit = gfx_load_sprite("assets/redblue.png", w - 1, 1);  // page exactly max wide
+    ASSERT_GT(at_limit, 0);
+    float tw = 0, th = 0;
+    ASSERT_TRUE(SDL_GetTextureSize(gfx_atlas_page(gfx_lookup_sprite(at_limit)->page)->texture, &tw, &th));
+    EXPECT_EQ(tw, static_cast<float>(max_texture));
+    EXPECT_EQ(th, 9.0f);
+    SDL_UnsetEnvironmentVariable(SDL_GetEnvironment(), "KELVRA_GFX_MAX_SPRITE_DIMENSION");
+}
+
+TEST_F(GfxOpenGl, SpritesAndRectanglesDrawAsInSoftware) {
+    const int32_t h = gfx_load_sprite("assets/redblue.png", 40, 20);
+    ASSERT_GT(h, 0);
+    clear_to(0, 0, 0);
+    sprite(h, 20, 20, 40, 20, 0, 1);
+    rect(200, 100, 20, 20, 0, 1, 0, 1);
+    draw_only();
+    EXPECT_EQ(gfx_geometry_calls_last_frame(), 1);
+    EXPECT_PIXEL(at(25, 30), 255, 0, 0);
+    EXPECT_PIXEL(at(55, 30), 0, 0, 255);
+    EXPECT_PIXEL(at(210, 110), 0, 255, 0);
+    EXPECT_PIXEL(at(150, 150), 0, 0, 0);
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 #!/bin/sh
 # End to end under a real X server: the game starts, logs its provenance,
-# window and display-metrics lines, and ends with exit code 0 when Escape is
-# pressed or its window is closed; a probe build whose tick returns 7 exits 7.
+# window, display-metrics and render contract lines, and ends with exit code
+# 0 when Escape is pressed or its window is closed; a probe build whose tick
+# returns 7 exits 7.
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 #   host_x11_test.sh GAME_EXE PROBE_EXE [CLOSE_WINDOW_EXE]
 set -u
@@ -106,6 +107,8 @@ run_and_stop() {  # name, how to stop: escape | close
     expect_prefix "$log" "Kelvra graphics initialized (SDL renderer): 1280x720 name="
     expect_prefix "$log" "Kelvra display metrics: logical=1280x720 "
     expect_prefix "$log" "Kelvra window presentation: mode=windowed logical=2000x900 "
+    # The guest's frames reach the graphics layer and pass validation.
+    expect_prefix "$log" "Kelvra render contract v8 trace=[0-9]* flags=3 "
     expect_line "$log" "Kelvra mobile runtime received a quit event before the frame"
     expect_line "$log" "Kelvra mobile loop stopped with status 1"
     expect_line "$log" "Kelvra graphics shutdown"
