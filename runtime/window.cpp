@@ -26,6 +26,7 @@ bool g_unpaced = false;
 constexpr int32_t kMaxWindowExtent = 65536;
 
 RecordingPresentation g_recording{};
+bool g_made_hidden = false;  // the window was made hidden on purpose
 bool g_console_minimise_done = false;
 char g_failure[512];
 
@@ -129,18 +130,21 @@ int32_t window_create(int32_t width, int32_t height, const char* title) {
     SDL_WindowFlags flags = SDL_WINDOW_HIGH_PIXEL_DENSITY;
     if (!g_recording.on) flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_MAXIMIZED;
     const bool hidden = g_recording.on || switch_on("KELVRA_WINDOW_HIDDEN");
+    g_made_hidden = hidden;
     if (hidden) flags |= SDL_WINDOW_HIDDEN;
     const char* window_title = title != nullptr && title[0] != '\0' ? title : "Kelvra";
-    SDL_Window* window = SDL_CreateWindow(window_title, window_extent(width), window_extent(height), flags);
+    // The window is made hidden and shown only once the renderer exists: the
+    // default renderer may have to make the window again (the OpenGL one does
+    // on X11), and a window made again loses the maximised, centred or
+    // minimised state the window manager had given the first one.
+    SDL_Window* window =
+        SDL_CreateWindow(window_title, window_extent(width), window_extent(height), flags | SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
         record_failure("Game window creation failed: %s", SDL_GetError());
         SDL_Log("SDL_CreateWindow failed: %s", SDL_GetError());
         SDL_Quit();
         return 0;
     }
-    if (!hidden) minimise_console();
-    if (!g_recording.on) SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    if (switch_on("KELVRA_WINDOW_START_MINIMIZED")) SDL_MinimizeWindow(window);
 
     SDL_Renderer* renderer = SDL_CreateRenderer(window, nullptr);
     if (renderer == nullptr) {
@@ -150,6 +154,15 @@ int32_t window_create(int32_t width, int32_t height, const char* title) {
         SDL_Quit();
         return 0;
     }
+    if (!hidden) {
+        SDL_ShowWindow(window);
+        minimise_console();
+    }
+    if (!g_recording.on) SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    if (switch_on("KELVRA_WINDOW_START_MINIMIZED")) SDL_MinimizeWindow(window);
+    // Let the window manager finish showing, maximising or minimising it, so
+    // that the first metrics and the minimised flag see the real window.
+    if (!hidden) SDL_SyncWindow(window);
     // Tools that run sessions as fast as they can ask for no vertical sync.
     const int vsync = g_recording.on || g_unpaced ? 0 : 1;
     if (!SDL_SetRenderVSync(renderer, vsync)) {
@@ -208,8 +221,17 @@ void present_windowed(int32_t width, int32_t height) {
         display_metrics_refresh();
         return;
     }
+    // The window system's flags can miss a maximised state: a window made
+    // maximised reports itself restored under some window managers (seen
+    // with openbox) while it still fills the screen. So a window that is not
+    // fullscreen is always asked to restore; for a window that is neither
+    // maximised nor minimised that changes nothing.
     const SDL_WindowFlags flags = SDL_GetWindowFlags(window);
-    if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0) {
+    if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0 || (flags & SDL_WINDOW_FULLSCREEN) == 0) {
+        // A minimised window counts as hidden to the window system, and
+        // restoring a hidden window only takes effect once it is shown
+        // again; a window made hidden on purpose stays hidden.
+        if ((flags & SDL_WINDOW_MINIMIZED) != 0 && !g_made_hidden) SDL_ShowWindow(window);
         SDL_RestoreWindow(window);
         SDL_SyncWindow(window);
     }

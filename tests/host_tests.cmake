@@ -43,3 +43,19 @@ add_test(NAME host_x11_end_to_end
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/runtime/host/host_x11_test.sh $<TARGET_FILE:tobrel_raroz>
           $<TARGET_FILE:kelvra_host_probe> "${KELVRA_X11_CLOSE}")
 set_tests_properties(host_x11_end_to_end PROPERTIES LABELS x11 SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# Presentation under a real window manager: Xvfb with openbox, started by
+# the script; skipped when either is missing.
+if(X11_FOUND)
+  add_executable(kelvra_window_manager_tests runtime/host/window_manager_test.cpp runtime/host/x11_window_state.cpp)
+  target_link_libraries(kelvra_window_manager_tests PRIVATE kelvra_guest kelvra_host_runtime X11::X11
+                        GTest::gtest_main)
+  target_compile_options(kelvra_window_manager_tests PRIVATE ${KELVRA_WARNINGS})
+  kelvra_uses_state_slots(kelvra_window_manager_tests)
+  add_test(NAME host_window_manager
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/runtime/host/window_manager_test.sh
+            $<TARGET_FILE:kelvra_window_manager_tests>)
+  # Serial: window managers answer slowly on a loaded machine, and the window
+  # system only waits so long for them.
+  set_tests_properties(host_window_manager PROPERTIES LABELS x11 SKIP_RETURN_CODE 77 TIMEOUT 300 RUN_SERIAL TRUE)
+endif()
