@@ -160,18 +160,22 @@ Recording record_session() {
     const int32_t steps_before = app::sim::tick;
     const SnapshotInterface snapshot = kelvra_snapshot_interface();
     ReplayRecorder* recorder = replay_recorder_create(replay_build_identity(), &kelvra_state_layout, &snapshot);
-    if (recorder == nullptr || !replay_recorder_start(recorder)) return out.error = "the recorder did not start", out;
-    for (uint64_t t = 1; t <= kTicks; ++t) {
+    if (recorder == nullptr || !replay_recorder_start(recorder)) {
+        replay_recorder_destroy(recorder);
+        return out.error = "the recorder did not start", out;
+    }
+    for (uint64_t t = 1; t <= kTicks && out.error.empty(); ++t) {
         scripted_lanes(t, host_i32.v, host_f32.v);
         replay_recorder_input(recorder, host_i32.v, kI32Lanes, host_f32.v, kF32Lanes);
-        if (kelvra_guest_entries.tick() != 0) return out.error = "tick stopped", out;
+        if (kelvra_guest_entries.tick() != 0) out.error = "tick stopped";
         replay_recorder_after_tick(recorder);
-        if (kelvra_guest_entries.render() != 0) return out.error = "render stopped", out;
+        if (kelvra_guest_entries.render() != 0) out.error = "render stopped";
     }
     out.sim_steps = app::sim::tick - steps_before;
     out.final_digest = live_digest();
-    char* text = replay_recorder_document(recorder);
+    char* text = out.error.empty() ? replay_recorder_document(recorder) : nullptr;
     replay_recorder_destroy(recorder);
+    if (!out.error.empty()) return out;
     if (text == nullptr) return out.error = "no document", out;
     out.document = text;
     std::free(text);
