@@ -54,7 +54,7 @@ if(X11_FOUND)
   kelvra_uses_state_slots(kelvra_window_manager_tests)
   add_test(NAME host_window_manager
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/runtime/host/window_manager_test.sh
-            $<TARGET_FILE:kelvra_window_manager_tests>)
+            $<TARGET_FILE:kelvra_window_manager_tests> $<TARGET_FILE:tobrel_raroz>)
   # Serial: window managers answer slowly on a loaded machine, and the window
   # system only waits so long for them.
   set_tests_properties(host_window_manager PROPERTIES LABELS x11 SKIP_RETURN_CODE 77 TIMEOUT 300 RUN_SERIAL TRUE)
