@@ -51,7 +51,6 @@ python3 - "$work/seeds" <<'PY'
 import json, os, sys
 seeds = sys.argv[1]
 base = open(os.path.join(seeds, "restored_20.json")).read()
-doc = json.loads(base)
 def write(name, text):
     open(os.path.join(seeds, name), "w").write(text)
 def edited(name, edit):
@@ -84,7 +83,47 @@ edited("zero_initial.json", zero_entry)
 edited("unknown_kind.json", lambda d: d["initial_state"]["values"][0]["location"].update(kind="vector"))
 edited("descriptor_order.json", lambda d: d["identity"]["compatibility"]["observed_i32"].reverse())
 edited("null_asset.json", lambda d: d["identity"]["compatibility"].update(asset_manifest_sha256=None))
+
+# Recordings change the clock lanes every tick, so their segments never have
+# a gap. This one drops the clock and tick lanes' changes and joins the quiet
+# ticks into gaps: it still opens and begins (its checkpoints then differ).
+doc = json.loads(open(os.path.join(seeds, "restored_300.json")).read())
+clock_slots = {0, 4, 13}  # time_ms, tick_index, time_us
+changes, covered = [], 0
+for seg in doc["segments"]:
+    start = covered + seg["tick_gap"] + 1
+    covered += seg["tick_gap"] + seg["run_ticks"]
+    i32 = [c for c in seg["i32_changes"] if c["slot"] not in clock_slots]
+    if start == 1 or i32 or seg["f32_changes"]:
+        changes.append((start, i32, seg["f32_changes"]))
+segments, end = [], 0
+for k, (start, i32, f32) in enumerate(changes):
+    last = changes[k + 1][0] - 1 if k + 1 < len(changes) else covered
+    run = 1 if k + 1 < len(changes) else last - start + 1
+    segments.append({"tick_gap": start - end - 1, "run_ticks": run, "i32_changes": i32, "f32_changes": f32})
+    end = start + run - 1
+assert end == covered and any(s["tick_gap"] > 0 for s in segments)
+doc["segments"] = segments
+write("gapped_300.json", json.dumps(doc, separators=(",", ":")))
 PY
+
+# The valid recordings verify complete with this build, and the gapped one
+# opens and begins (a divergence, -5, is reported only after that), so the
+# fuzzer starts from files that reach every step.
+verify() {  # FILE ACCEPTED_STATUSES...
+    local file=$1 status
+    shift
+    set +e
+    ASAN_OPTIONS=detect_leaks=0 "$tool" verify "$work/seeds/$file" >"$work/verify.log" 2>&1
+    status=$?
+    set -e
+    for accepted in "$@"; do [ "$status" -eq "$accepted" ] && return 0; done
+    tail -3 "$work/verify.log" >&2
+    echo "FAIL: seed $file verified with status $status" >&2
+    exit 1
+}
+for name in new_game_10 restored_20 restored_300 restored_600; do verify "$name.json" 0; done
+verify gapped_300.json 0 251
 
 max_len=0
 for f in "$work/seeds"/*; do
