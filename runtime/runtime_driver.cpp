@@ -63,6 +63,7 @@ void close_replay() {
     copy_receipt_out();
     replay_close();
     g_rt.replay_active = false;
+    storage_set_isolated(false);
 }
 
 // Binds the five guest buffers; all are looked up before any is used.
@@ -125,6 +126,7 @@ int32_t runtime_init(const HostConfig* config, const GuestEntries* entries) {
         if (replay_open(config->replay_bytes, config->replay_length, config->identity, config->state_layout) != 0) {
             g_final_receipt = replay_context_receipt();
             replay_close();
+            storage_set_isolated(false);
             return kStatusFailed;
         }
         g_rt.replay_active = true;
