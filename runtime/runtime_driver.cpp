@@ -111,8 +111,6 @@ int32_t runtime_init(const HostConfig* config, const GuestEntries* entries) {
         return kStatusFailed;
     }
     g_final_receipt = ReplayReceipt{};
-    // A replay never reads or writes the player's stored texts.
-    storage_set_isolated(config->replay_bytes != nullptr);
 
     if (config->replay_bytes == nullptr) {
         if (config->replay_length != 0) return kStatusFailed;
@@ -126,10 +124,11 @@ int32_t runtime_init(const HostConfig* config, const GuestEntries* entries) {
         if (replay_open(config->replay_bytes, config->replay_length, config->identity, config->state_layout) != 0) {
             g_final_receipt = replay_context_receipt();
             replay_close();
-            storage_set_isolated(false);
             return kStatusFailed;
         }
         g_rt.replay_active = true;
+        // A replay never reads or writes the player's stored texts.
+        storage_set_isolated(true);
         g_rt.live_receipt = ReplayReceipt{};
         g_rt.replay_tick = 1;
         g_rt.replay_snapshot = s;
