@@ -22,8 +22,8 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DKELVRA_FUZZ=ON \
     -DKELVRA_BUILD_TESTS=OFF -DKELVRA_BUILD_BENCH=OFF >"$build.configure.log" 2>&1 ||
     { cat "$build.configure.log" >&2; exit 1; }
 rm -f "$build.configure.log"
-cmake --build "$build" -j2 --target kelvra_replay_open_fuzz kelvra_replay >/dev/null ||
-    { echo "FAIL: the fuzzing build did not build" >&2; exit 1; }
+cmake --build "$build" -j2 --target kelvra_replay_open_fuzz kelvra_replay >"$build/replay_fuzz_build.log" 2>&1 ||
+    { tail -40 "$build/replay_fuzz_build.log" >&2; echo "FAIL: the fuzzing build did not build" >&2; exit 1; }
 fuzzer=$build/tests/fuzz/kelvra_replay_open_fuzz
 tool=$build/tools/kelvra_replay
 
