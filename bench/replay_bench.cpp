@@ -133,6 +133,7 @@ std::string live_digest() {
     context.layout = &kelvra_state_layout;
     char hex[65] = "";
     replay_state_digest(&context, state.data(), hex);
+    replay_digest_release(&context);
     return hex;
 }
 
@@ -305,6 +306,7 @@ void BM_StateDigest(benchmark::State& state) {
     }
     state.counters["elements"] = static_cast<double>(elements);
     state.counters["bytes"] = static_cast<double>(snapshot.size());
+    replay_digest_release(&context);
 }
 
 // Keeps the fastest repetition of each case for the closing summary.

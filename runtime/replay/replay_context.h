@@ -10,6 +10,7 @@
 #include "replay_driver.h"
 
 struct cJSON;
+struct StateDigestPlan;
 
 // One host frame lane the guest reads.
 struct ReplayInputDescriptor {
@@ -54,6 +55,8 @@ struct ReplayContext {
     uint64_t total_ticks;
     int32_t* i32_values;   // current value of each observed i32 slot
     uint32_t* f32_bits;    // current bits of each observed f32 slot
+    int32_t* i32_lanes;    // the whole i32 lane record those values make (zero elsewhere)
+    uint32_t* f32_lanes;   // the same for the f32 lanes, as bits
     uint64_t next_tick;
     const cJSON* segment;  // current segment
     uint64_t ticks_before_segment;
@@ -64,6 +67,7 @@ struct ReplayContext {
     bool opened;
     bool begun;
     SnapshotInterface snapshot;
+    StateDigestPlan* digest_plan;  // the digest's constant bytes, made at first use
     ReplayReceipt receipt;
 };
 
@@ -80,6 +84,9 @@ ReplayReceipt replay_receipt_of(const ReplayContext* context);
 // with the digest in hex[65], or a negative status with the failure in the
 // receipt.
 int32_t replay_state_digest(ReplayContext* context, const uint8_t* snapshot, char hex[65]);
+// Releases what replay_state_digest keeps between calls (replay_close does
+// this too).
+void replay_digest_release(ReplayContext* context);
 // The input-usage digest of two observed descriptor lists.
 void replay_input_usage_digest(const ReplayInputDescriptor* i32_list, size_t i32_count,
                                const ReplayInputDescriptor* f32_list, size_t f32_count, char hex[65]);

@@ -222,11 +222,20 @@ bool read_initial_input(ReplayContext* c, const cJSON* input) {
         return false;
     }
     c->f32_bits = static_cast<uint32_t*>(std::calloc(c->f32_slot_count + 1, sizeof(uint32_t)));
-    if (c->f32_bits == nullptr) {
+    c->i32_lanes = static_cast<int32_t*>(std::calloc(c->i32_lane_count, sizeof(int32_t)));
+    c->f32_lanes = static_cast<uint32_t*>(std::calloc(c->f32_lane_count, sizeof(uint32_t)));
+    if (c->f32_bits == nullptr || c->i32_lanes == nullptr || c->f32_lanes == nullptr) {
         replay_fail(c, -3, "allocation_failed", "replay f32 baseline allocation failed");
         return false;
     }
     return true;
+}
+
+// The lane records the current slot values make: zero, then each observed
+// slot's value in its lane.
+void fill_lane_records(ReplayContext* c) {
+    for (size_t s = 0; s < c->i32_slot_count; ++s) c->i32_lanes[c->identity->observed_i32[s].index] = c->i32_values[s];
+    for (size_t s = 0; s < c->f32_slot_count; ++s) c->f32_lanes[c->identity->observed_f32[s].index] = c->f32_bits[s];
 }
 
 // Loads the lane values of initial_input (checked by read_initial_input's
@@ -457,6 +466,7 @@ bool open_document(ReplayContext* c, const uint8_t* bytes, size_t length) {
     c->total_ticks = static_cast<uint64_t>(total);
     if (!check_segments(c, member(root, "segments"))) return false;
     load_initial_lanes(c, initial_input, false);
+    fill_lane_records(c);
     if (!check_checkpoints(c, member(root, "checkpoints"), member(root, "final_state"))) return false;
 
     c->segment = member(root, "segments")->child;
@@ -472,9 +482,12 @@ bool open_document(ReplayContext* c, const uint8_t* bytes, size_t length) {
 }
 
 void release(ReplayContext* c) {
+    replay_digest_release(c);
     cJSON_Delete(c->document);
     std::free(c->i32_values);
     std::free(c->f32_bits);
+    std::free(c->i32_lanes);
+    std::free(c->f32_lanes);
 }
 
 }  // namespace

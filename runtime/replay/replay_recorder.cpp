@@ -185,7 +185,11 @@ ReplayRecorder* replay_recorder_create(const ReplayBuildIdentity* identity, cons
     return r;
 }
 
-void replay_recorder_destroy(ReplayRecorder* recorder) { delete recorder; }
+void replay_recorder_destroy(ReplayRecorder* recorder) {
+    if (recorder == nullptr) return;
+    replay_digest_release(&recorder->digest_context);
+    delete recorder;
+}
 
 bool replay_recorder_start(ReplayRecorder* r) {
     if (!take_state(r, &r->initial_state) || !digest_of(r, r->initial_state, r->initial_digest)) {

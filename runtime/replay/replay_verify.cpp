@@ -13,20 +13,11 @@
 
 namespace {
 
-constexpr char kStateDigestDomain[] = "kelvra.simulation-state.v1";   // hashed with its NUL
 constexpr char kInputUsageDomain[] = "kelvra.replay.input-usage.v1";  // hashed with its NUL
 constexpr const char* kInitialValueMembers[] = {"location", "value"};
 constexpr const char* kScalarLocationMembers[] = {"kind", "path"};
 constexpr const char* kCollectionLocationMembers[] = {"kind", "path", "field", "index"};
 constexpr const char* kValueMembers[] = {"type_name", "bits"};
-
-uint8_t type_tag(const char* type) {
-    static const char* const kTags[] = {"i32", "f32", "f64", "bool", "u8", "u16"};
-    for (uint8_t i = 0; i < 6; ++i) {
-        if (std::strcmp(type, kTags[i]) == 0) return static_cast<uint8_t>(i + 1);
-    }
-    return 7;
-}
 
 void hash_text(Sha256* hash, const char* text) {
     const size_t length = std::strlen(text);
@@ -146,37 +137,6 @@ int32_t load_initial_values(ReplayContext* c, const cJSON* values, uint8_t* buff
 
 }  // namespace
 
-int32_t replay_state_digest(ReplayContext* c, const uint8_t* snapshot, char hex[65]) {
-    Sha256 hash;
-    if (!sha256_begin(&hash)) return replay_fail(c, -3, "allocation_failed", "replay state digest allocation failed");
-    sha256_update(&hash, kStateDigestDomain, sizeof kStateDigestDomain);
-    char name[kReplayMaxText * 2 + 32];
-    for (uint64_t e = 0; e < c->layout->entry_count; ++e) {
-        const StateLayoutEntry& entry = c->layout->entries[e];
-        const uint8_t tag = type_tag(entry.type);
-        const bool is_bool = tag == 4;
-        const bool scalar = std::strcmp(entry.kind, "scalar") == 0;
-        for (uint64_t i = 0; i < entry.count; ++i) {
-            const uint8_t* element = snapshot + entry.offset + i * entry.width;
-            if (is_bool && element[0] > 1) {
-                sha256_abandon(&hash);
-                return replay_fail(c, -8, "invalid_state_value", "replay state bool is outside 0..1");
-            }
-            if (scalar) {
-                hash_text(&hash, entry.path);
-            } else {
-                const int n = std::snprintf(name, sizeof name, "%s[%" PRIu64 "].%s", entry.path, i, entry.field);
-                sha256_update_u64(&hash, static_cast<uint64_t>(n));
-                sha256_update(&hash, name, static_cast<size_t>(n));
-            }
-            sha256_update(&hash, &tag, 1);
-            sha256_update(&hash, element, static_cast<size_t>(entry.width));
-        }
-    }
-    if (!sha256_finish(&hash, hex)) return replay_fail(c, -3, "allocation_failed", "replay state digest failed");
-    return 0;
-}
-
 void replay_input_usage_digest(const ReplayInputDescriptor* i32_list, size_t i32_count,
                                const ReplayInputDescriptor* f32_list, size_t f32_count, char hex[65]) {
     Sha256 hash;
@@ -266,12 +226,16 @@ int32_t replay_input(ReplayContext* c, uint64_t tick, int32_t* i32_lanes, size_t
         if (tick <= p + gap + run) {
             if (!c->segment_applied) {
                 for (const cJSON* ch = member(c->segment, "i32_changes")->child; ch; ch = ch->next) {
-                    c->i32_values[static_cast<size_t>(member(ch, "slot")->valuedouble)] =
-                        static_cast<int32_t>(member(ch, "value")->valuedouble);
+                    const size_t slot = static_cast<size_t>(member(ch, "slot")->valuedouble);
+                    const int32_t value = static_cast<int32_t>(member(ch, "value")->valuedouble);
+                    c->i32_values[slot] = value;
+                    c->i32_lanes[c->identity->observed_i32[slot].index] = value;
                 }
                 for (const cJSON* ch = member(c->segment, "f32_changes")->child; ch; ch = ch->next) {
-                    c->f32_bits[static_cast<size_t>(member(ch, "slot")->valuedouble)] =
-                        static_cast<uint32_t>(member(ch, "bits")->valuedouble);
+                    const size_t slot = static_cast<size_t>(member(ch, "slot")->valuedouble);
+                    const uint32_t bits = static_cast<uint32_t>(member(ch, "bits")->valuedouble);
+                    c->f32_bits[slot] = bits;
+                    c->f32_lanes[c->identity->observed_f32[slot].index] = bits;
                 }
                 c->segment_applied = true;
             }
@@ -281,12 +245,10 @@ int32_t replay_input(ReplayContext* c, uint64_t tick, int32_t* i32_lanes, size_t
         c->segment = c->segment->next;
         c->segment_applied = false;
     }
-    std::memset(i32_lanes, 0, i32_lane_count * sizeof(int32_t));
-    std::memset(f32_lanes, 0, f32_lane_count * sizeof(float));
-    for (size_t s = 0; s < c->i32_slot_count; ++s) i32_lanes[c->identity->observed_i32[s].index] = c->i32_values[s];
-    for (size_t s = 0; s < c->f32_slot_count; ++s) {
-        std::memcpy(&f32_lanes[c->identity->observed_f32[s].index], &c->f32_bits[s], sizeof(float));
-    }
+    // The lane records hold zero in every lane no slot observes and each
+    // slot's current value in its own lane, kept up to date as changes apply.
+    std::memcpy(i32_lanes, c->i32_lanes, i32_lane_count * sizeof(int32_t));
+    std::memcpy(f32_lanes, c->f32_lanes, f32_lane_count * sizeof(float));
     c->next_tick = tick + 1;
     replay_receipt_set(c, 0, tick, 0, 0, "");
     return 0;

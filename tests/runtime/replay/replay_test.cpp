@@ -87,6 +87,11 @@ TEST(StateDigest, SerialisesNamesTagsAndBytes) {
     EXPECT_EQ(replay_state_digest(&context, bad, got), -8);
     EXPECT_STREQ(context.receipt.code, "invalid_state_value");
     EXPECT_STREQ(context.receipt.diagnostic, "replay state bool is outside 0..1");
+    // The same bytes again give the same digest (the second time from the
+    // message laid out by the first).
+    ASSERT_EQ(replay_state_digest(&context, snapshot, got), 0);
+    EXPECT_STREQ(got, want);
+    replay_close(&context);
 }
 
 TEST(BuildIdentity, ObservedLanesAndLayoutDigests) {
