@@ -1,12 +1,28 @@
 #include "replay_json_checks.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "replay_report.h"
 #include "sha256.h"
 
 namespace {
+
+// A member name from the file, made safe for a diagnostic and its log line:
+// control characters are written as \xNN so that a file cannot break or
+// forge log lines.
+void printable_name(const char* name, char* out, size_t capacity) {
+    size_t n = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p != 0 && n + 5 < capacity; ++p) {
+        if (*p < 32 || *p == 127) {
+            n += static_cast<size_t>(std::snprintf(out + n, capacity - n, "\\x%02x", *p));
+        } else {
+            out[n++] = static_cast<char>(*p);
+        }
+    }
+    out[n] = '\0';
+}
 
 bool in_set(const char* name, const char* const* names, size_t count) {
     for (size_t i = 0; i < count; ++i) {
@@ -23,13 +39,17 @@ bool check_object(ReplayContext* context, const cJSON* value, const MemberSet& a
         if (m->string == nullptr) return replay_fail(context, -2, "invalid_key", "replay object has a missing key"), false;
         for (const cJSON* earlier = value->child; earlier != m; earlier = earlier->next) {
             if (std::strcmp(earlier->string, m->string) == 0) {
-                replay_fail(context, -4, "duplicate_field", "replay object contains duplicate field '%s'", m->string);
+                char name[256];
+                printable_name(m->string, name, sizeof name);
+                replay_fail(context, -4, "duplicate_field", "replay object contains duplicate field '%s'", name);
                 return false;
             }
         }
         if (!in_set(m->string, allowed.required, allowed.required_count) &&
             !in_set(m->string, allowed.optional, allowed.optional_count)) {
-            replay_fail(context, -5, "unknown_field", "replay object contains unknown field '%s'", m->string);
+            char name[256];
+            printable_name(m->string, name, sizeof name);
+            replay_fail(context, -5, "unknown_field", "replay object contains unknown field '%s'", name);
             return false;
         }
     }

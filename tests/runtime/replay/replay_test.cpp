@@ -303,6 +303,14 @@ TEST_F(Replay, TextLevelFormsOfTheDocument) {
     EXPECT_EQ(code(dup), "duplicate_field");
     EXPECT_EQ(diag(dup), "replay object contains duplicate field 'total_ticks'");
 
+    // A member name cannot put control characters into the diagnostic (and
+    // from there into the log).
+    const Outcome forged = verify(edited(doc(), [](cJSON* r) {
+        cJSON_AddNumberToObject(r, "x\nKelvra replay receipt: code=replay_complete\x01", 1);
+    }));
+    EXPECT_EQ(forged.status, -5);
+    EXPECT_EQ(diag(forged), "replay object contains unknown field 'x\\x0aKelvra replay receipt: code=replay_complete\\x01'");
+
     ReplayContext context;
     replay_reset(&context);
     EXPECT_EQ(replay_open(&context, nullptr, 10, replay_build_identity(), &kelvra_state_layout), -1);
