@@ -7,6 +7,10 @@
 //       the player's own saved game is never read or written; --code starts
 //       from that save code instead of a new game.
 //
+//   kelvra_replay run --ticks N [--script FILE] [--code SAVE_CODE]
+//       The same session without recording it: plain ticking, for comparing
+//       the cost of recording or verifying.
+//
 //   kelvra_replay verify FILE
 //       Verifies a replay file exactly as `tobrel_raroz --replay FILE` does,
 //       unpaced, and exits with the same code: 0 verified, -5 diverged,
@@ -57,6 +61,7 @@ struct ScriptState {
 int usage() {
     std::fprintf(stderr,
                  "usage: kelvra_replay record --ticks N --out FILE [--script FILE] [--code SAVE_CODE]\n"
+                 "       kelvra_replay run --ticks N [--script FILE] [--code SAVE_CODE]\n"
                  "       kelvra_replay verify FILE\n");
     return 2;
 }
@@ -185,7 +190,8 @@ bool store_save_code(const std::string& home, const char* code) {
     return std::fclose(f) == 0 && ok;
 }
 
-int record(int argc, char** argv) {
+// Runs a scripted session; records it when `recording` is set.
+int scripted_session(int argc, char** argv, bool recording) {
     unsigned long long ticks = 0;
     const char* out = nullptr;
     const char* script_path = nullptr;
@@ -204,7 +210,8 @@ int record(int argc, char** argv) {
             return usage();
         }
     }
-    if (ticks < 1 || ticks > 1000000 || out == nullptr || out[0] == '\0') return usage();
+    if (ticks < 1 || ticks > 1000000) return usage();
+    if (recording != (out != nullptr) || (out != nullptr && out[0] == '\0')) return usage();
 
     static ScriptState script{};
     if (script_path != nullptr && !parse_script(script_path, &script.events)) return 2;
@@ -221,8 +228,12 @@ int record(int argc, char** argv) {
         std::filesystem::remove_all(home);
         return 1;
     }
-    std::filesystem::remove(out);
-    setenv("KELVRA_RECORD_REPLAY", out, 1);
+    if (recording) {
+        std::filesystem::remove(out);
+        setenv("KELVRA_RECORD_REPLAY", out, 1);
+    } else {
+        unsetenv("KELVRA_RECORD_REPLAY");
+    }
     headless_environment();
 
     runtime_set_frame_source(script_lanes, &script);
@@ -232,10 +243,14 @@ int record(int argc, char** argv) {
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
     struct stat info;
-    if (status == 0 && stat(out, &info) != 0) return 1;
+    if (recording && status == 0 && stat(out, &info) != 0) return 1;
     // The guest's globals outlive the runtime: say how far the colony ran.
-    std::printf("kelvra_replay: recorded %llu ticks to %s; simulation steps: %d\n", ticks, out,
-                static_cast<int>(app::sim::tick));
+    if (recording) {
+        std::printf("kelvra_replay: recorded %llu ticks to %s; simulation steps: %d\n", ticks, out,
+                    static_cast<int>(app::sim::tick));
+    } else {
+        std::printf("kelvra_replay: ran %llu ticks; simulation steps: %d\n", ticks, static_cast<int>(app::sim::tick));
+    }
     return status;
 }
 
@@ -252,7 +267,8 @@ int verify(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     SDL_SetMainReady();
-    if (argc >= 2 && std::strcmp(argv[1], "record") == 0) return record(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "record") == 0) return scripted_session(argc, argv, true);
+    if (argc >= 2 && std::strcmp(argv[1], "run") == 0) return scripted_session(argc, argv, false);
     if (argc >= 2 && std::strcmp(argv[1], "verify") == 0) return verify(argc, argv);
     return usage();
 }

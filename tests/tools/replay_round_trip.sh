@@ -13,6 +13,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 "$tool" record --ticks 2400 --out "$work/session.json" --script "$script" \
     --code "100CB01H^01S4021K346034" >"$work/record.out" 2>"$work/record.err" || fail "record exited $?"
 grep -q "simulation steps: 2400" "$work/record.out" || fail "the simulation did not run: $(cat "$work/record.out")"
+"$tool" run --ticks 30 --script "$script" --code "100CB01H^01S4021K346034" 2>/dev/null |
+    grep -q "^kelvra_replay: ran 30 ticks; simulation steps: 30$" || fail "a plain run did not run 30 steps"
 
 # The player's own saved game, which no replay may read or write.
 home="$work/home"
