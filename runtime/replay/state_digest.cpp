@@ -49,22 +49,6 @@ void put_u64(std::vector<uint8_t>* out, uint64_t v) {
     for (int i = 0; i < 8; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-// Bytes the message of this layout would take.
-uint64_t message_size(const StateLayout& layout) {
-    uint64_t size = sizeof kStateDigestDomain;
-    char name[kReplayMaxText * 2 + 32];
-    for (uint64_t e = 0; e < layout.entry_count; ++e) {
-        const StateLayoutEntry& entry = layout.entries[e];
-        const bool scalar = std::strcmp(entry.kind, "scalar") == 0;
-        for (uint64_t i = 0; i < entry.count; ++i) {
-            const uint64_t n = scalar ? std::strlen(entry.path) : element_name(entry, i, name, sizeof name);
-            size += 8 + n + 1 + entry.width;
-            if (size > kMaxPlannedMessage) return size;
-        }
-    }
-    return size;
-}
-
 }  // namespace
 
 struct StateDigestPlan {
@@ -82,10 +66,7 @@ struct StateDigestPlan {
 namespace {
 
 StateDigestPlan* make_plan(const StateLayout& layout) {
-    const uint64_t size = message_size(layout);
-    if (size > kMaxPlannedMessage) return nullptr;
     StateDigestPlan* plan = new StateDigestPlan{&layout, {}, {}};
-    plan->message.reserve(static_cast<size_t>(size));
     for (char c : kStateDigestDomain) plan->message.push_back(static_cast<uint8_t>(c));
     char name[kReplayMaxText * 2 + 32];
     for (uint64_t e = 0; e < layout.entry_count; ++e) {
@@ -100,6 +81,10 @@ StateDigestPlan* make_plan(const StateLayout& layout) {
                                       static_cast<uint32_t>(plan->message.size()), static_cast<uint32_t>(entry.width),
                                       tag == kBoolTag});
             plan->message.insert(plan->message.end(), static_cast<size_t>(entry.width), 0);
+            if (plan->message.size() > kMaxPlannedMessage) {
+                delete plan;
+                return nullptr;
+            }
         }
     }
     return plan;

@@ -73,31 +73,30 @@ set -e
 grep -q "Kelvra replay replay_diverged at tick 512: replay diverged within ticks 257..=512; detected at checkpoint 512" \
     "$work/altered.err" || fail "no divergence report: $(tail -3 "$work/altered.err")"
 
+# Runs the game without a window for two seconds, stops it as a window
+# manager would (SIGTERM becomes a quit event), and sets $status.
+run_then_quit() {  # stderr file, arguments...
+    local err=$1
+    shift
+    SDL_VIDEO_DRIVER=dummy SDL_RENDER_DRIVER=software HOME=$home XDG_DATA_HOME=$home "$game" "$@" 2>"$err" &
+    local pid=$!
+    sleep 2
+    kill -TERM $pid
+    set +e
+    wait $pid
+    status=$?
+    set -e
+}
+
 # A replay stopped by a quit event before its last tick is incomplete: -6.
-SDL_VIDEO_DRIVER=dummy SDL_RENDER_DRIVER=software HOME=$home XDG_DATA_HOME=$home \
-    "$game" --replay "$work/session.json" 2>"$work/stopped.err" &
-pid=$!
-sleep 2
-kill -TERM $pid
-set +e
-wait $pid
-status=$?
-set -e
+run_then_quit "$work/stopped.err" --replay "$work/session.json"
 [ "$status" -eq 250 ] || fail "a replay stopped early exited $status, expected -6"
 grep -q "^Kelvra replay replay_incomplete at tick [0-9]*: recording ended before final-state verification$" \
     "$work/stopped.err" || fail "no incomplete report: $(tail -3 "$work/stopped.err")"
 
 # A recording that cannot be written is reported and does not change how
 # play ends.
-SDL_VIDEO_DRIVER=dummy SDL_RENDER_DRIVER=software HOME=$home XDG_DATA_HOME=$home \
-    KELVRA_RECORD_REPLAY="$work/no/such/dir/x.json" "$game" 2>"$work/unwritable.err" &
-pid=$!
-sleep 2
-kill -TERM $pid
-set +e
-wait $pid
-status=$?
-set -e
+KELVRA_RECORD_REPLAY="$work/no/such/dir/x.json" run_then_quit "$work/unwritable.err"
 [ "$status" -eq 0 ] || fail "play with an unwritable recording exited $status"
 grep -q "^Kelvra replay recording failed: cannot create $work/no/such/dir/x.json.tmp" "$work/unwritable.err" ||
     fail "no recording failure line: $(tail -3 "$work/unwritable.err")"
