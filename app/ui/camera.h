@@ -1,6 +1,9 @@
-// The camera's world-to-screen transforms: world units to canvas pixels and
-// back, through app.ui.cam_x, app.ui.cam_y and app.ui.zoom.
+// The camera: the logical canvas size, pan and zoom over the 2000-unit-wide
+// world, following a gerbil, gliding to a room, and the world-to-screen
+// transforms that all world drawing and hit testing use.
 #pragma once
+
+#include <cstdint>
 
 struct ScreenPoint {
     float x;
@@ -9,3 +12,25 @@ struct ScreenPoint {
 
 ScreenPoint world_to_screen(float wx, float wy);
 ScreenPoint screen_to_world(float sx, float sy);
+// The world band y0..y1 touches the canvas (20-pixel margin).
+int32_t world_rows_visible(float y0, float y1);
+
+float base_zoom();
+float max_zoom();
+float follow_zoom();
+// The zoom clamped to 0.7..1.0: the size of world-anchored signs.
+float interface_scale();
+
+void display_update();
+void camera_clamp();
+void zoom_about(float z, float sx, float sy);
+void camera_step();
+void camera_reset();
+void select_gerbil(int32_t g);
+void deselect_gerbil();
+void glide_to_room(int32_t room);
+
+// Pinch, then the single-pointer press, drag and tap; once per tick while
+// no sheet is open.
+void world_gestures();
+void world_tap(float wx, float wy);
