@@ -13,10 +13,11 @@
 //       the cost of recording or verifying, or for seeing what a scripted
 //       session did to the state.
 //
-//   kelvra_replay verify FILE
+//   kelvra_replay verify FILE [--state-out FILE]
 //       Verifies a replay file exactly as `tobrel_raroz --replay FILE` does,
 //       unpaced, and exits with the same code: 0 verified, -5 diverged,
-//       -1 rejected or failed, -6 incomplete.
+//       -1 rejected or failed, -6 incomplete. --state-out writes the state
+//       snapshot after the replay's last tick (a live session's end, say).
 //
 // Script lines (one event each; "#" starts a comment):
 //   TICK move X Y          pointer 0 moves to the logical position (X, Y)
@@ -78,7 +79,7 @@ int usage() {
                  "usage: kelvra_replay record --ticks N --out FILE [--script FILE] [--code SAVE_CODE] "
                  "[--state-out FILE]\n"
                  "       kelvra_replay run --ticks N [--script FILE] [--code SAVE_CODE] [--state-out FILE]\n"
-                 "       kelvra_replay verify FILE\n");
+                 "       kelvra_replay verify FILE [--state-out FILE]\n");
     return 2;
 }
 
@@ -359,12 +360,19 @@ int scripted_session(int argc, char** argv, bool recording) {
 }
 
 int verify(int argc, char** argv) {
-    if (argc != 3) return usage();
+    const char* state_out = nullptr;
+    if (argc == 5 && std::strcmp(argv[3], "--state-out") == 0 && argv[4][0] != '\0') {
+        state_out = argv[4];
+    } else if (argc != 3) {
+        return usage();
+    }
     headless_environment();
     char name[] = "kelvra_replay";
     char flag[] = "--replay";
     char* run_argv[] = {name, flag, argv[2], nullptr};
-    return host_entry_run(3, run_argv, &kelvra_guest_entries, HostRunOptions{false, 0});
+    const int status = host_entry_run(3, run_argv, &kelvra_guest_entries, HostRunOptions{false, 0});
+    if (state_out != nullptr && !write_state_snapshot(state_out)) return 1;
+    return status;
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ code="100CB01H^01S4021K346034"  # a restored game: no title sheet
 
 "$tool" record --ticks 120 --out "$work/session.json" --script "$script" --code "$code" \
     --state-out "$work/recorded.state" >"$work/record.out" 2>"$work/record.err" || fail "record exited $?"
-"$tool" verify "$work/session.json" 2>"$work/verify.err" || fail "verify exited $?: $(tail -3 "$work/verify.err")"
+"$tool" verify "$work/session.json" --state-out "$work/verified.state" 2>"$work/verify.err" ||
+    fail "verify exited $?: $(tail -3 "$work/verify.err")"
 grep -q "Kelvra replay receipt: code=replay_complete tick=120 interval_start=0 verified=1 completed=1" \
     "$work/verify.err" || fail "no complete receipt"
 
@@ -23,6 +24,7 @@ grep -q "Kelvra replay receipt: code=replay_complete tick=120 interval_start=0 v
 "$tool" run --ticks 120 --script "$script" --code "$code" --state-out "$work/run.state" >/dev/null 2>&1 ||
     fail "run exited $?"
 cmp -s "$work/recorded.state" "$work/run.state" || fail "recording changed the session's final state"
+cmp -s "$work/recorded.state" "$work/verified.state" || fail "the verified replay ended in another state"
 
 "$state" dump "$work/run.state" >"$work/dump.txt"
 expect() {  # name, value
