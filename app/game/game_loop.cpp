@@ -4,6 +4,7 @@
 #include "game/save_code.h"
 #include "sim/sim.h"
 #include "state_slots.h"
+#include "ui/resources.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ void ui_start_values() {
 void game_start() {
     cfg_defaults();
     rig_setup();
+    resources_load();
     const bool restored = game_load(kSeed) == 1;
     if (!restored) new_game(kSeed);
     ui_start_values();
