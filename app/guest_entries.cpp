@@ -5,6 +5,7 @@
 #include "kelvra_guest_abi.h"
 #include "state_slots.h"
 #include "ui/camera.h"
+#include "ui/scene.h"
 
 void kelvra_register_state();
 
@@ -37,13 +38,17 @@ static int32_t guest_tick() {
     display_update();
     return game_tick();
 }
-// One frame of drawing into the render command buffer. Until the resource
-// set is ready the frame is a plain light-blue clear.
+// One frame of drawing into the render command buffer: the scene, with the
+// interface on top. Without the full resource set the frame is a plain
+// light-blue clear.
 static int32_t guest_render() {
     gfx_frame_begin();
-    int32_t status = 0;
-    if (app::res::ready == 0) gfx_clear(0.8f, 0.9f, 0.97f, 1.0f);
-    return gfx_frame_finish(status);
+    if (app::res::ready == 1) {
+        scene(hud_hot_room, hud_hot_refill);
+    } else {
+        gfx_clear(0.8f, 0.9f, 0.97f, 1.0f);
+    }
+    return gfx_frame_finish(0);
 }
 
 const GuestEntries kelvra_guest_entries = {kelvra_register_state, guest_main, guest_tick, guest_render};

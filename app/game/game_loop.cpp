@@ -5,6 +5,7 @@
 #include "sim/sim.h"
 #include "state_slots.h"
 #include "ui/camera.h"
+#include "ui/resources.h"
 #include "ui/ui_update.h"
 
 namespace {
@@ -34,6 +35,7 @@ void ui_start_values() {
 void game_start() {
     cfg_defaults();
     rig_setup();
+    resources_load();
     const bool restored = game_load(kSeed) == 1;
     if (!restored) new_game(kSeed);
     ui_start_values();

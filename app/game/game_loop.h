@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// Tuning table, rig, then the saved game or a new one (with the title sheet).
+// Tuning table, rig, the resource set, then the saved game or a new one (with the title sheet).
 void game_start();
 // One tick: save and stop on a quit, else the interface's input (gestures
 // and camera), the simulation steps (none while the title sheet is open) and
