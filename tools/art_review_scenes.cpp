@@ -4,6 +4,7 @@
 // drawn by gerbil_draw with the camera on it.
 #include "art_review_scenes.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -331,6 +332,14 @@ int32_t gerbils_main() {
     while (adopt_gerbil() == 1) {
     }
     collect_poses();
+    static const char* const names[kShotCount] = {"walk", "dash", "climb",  "turn",  "front", "sit up",
+                                                  "rear up", "gnaw", "sand roll", "wheel", "seesaw"};
+    for (int32_t look = 0; look < 6; ++look)
+        for (int32_t p = 0; p < kShotCount; ++p)
+            for (int32_t side = 0; side < 2; ++side)
+                if (!g_captures[look][p][side].taken)
+                    std::fprintf(stderr, "kelvra_art_review: coat %d never showed '%s' facing %s; drawn mirrored\n",
+                                 look, names[p], side == 0 ? "right" : "left");
     request_page_size();
     return 0;
 }
