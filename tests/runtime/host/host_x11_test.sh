@@ -79,8 +79,8 @@ run_and_stop() {  # name, how to stop: escape | close
     "$game" >"$log" 2>&1 &
     pid=$!
     if id=$(game_window "$log"); then
-        # The first frame comes once the resource set is loaded, which can
-        # take a few seconds on a busy machine; then let a few frames run.
+        # Start-up loads the images before the first frame: wait up to 30 s
+        # for it, then let a few frames run.
         i=0
         while ! grep -q "^Kelvra render contract" "$log" && [ $i -lt 150 ]; do
             sleep 0.2
