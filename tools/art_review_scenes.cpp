@@ -168,7 +168,8 @@ int32_t game_main() {
 
 int32_t game_tick() {
     const int32_t status = g_real.tick();
-    const float w = static_cast<float>(g_page_w), h = static_cast<float>(g_page_h);
+    // the canvas as the game has adapted it to the window
+    const float w = app::ui::w, h = app::ui::h;
     if (g_shot.room >= 0) {
         // one room at the zoom the camera follows a gerbil with
         camera_on(1000.0f, floor_y(g_shot.room) - 150.0f, w * 0.5f, h * 0.5f, 1.5f);
@@ -490,5 +491,5 @@ void review_toys_setup(GuestEntries* entries, ReviewSize* size) {
 
 int32_t review_steps_before(int32_t cell) {
     g_cell = cell;
-    return cell == 0 ? 2 : 1;
+    return cell == 0 ? 3 : 1;  // the game adapts its canvas to the window in its first ticks
 }
