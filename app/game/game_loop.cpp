@@ -4,7 +4,9 @@
 #include "game/save_code.h"
 #include "sim/sim.h"
 #include "state_slots.h"
+#include "ui/camera.h"
 #include "ui/resources.h"
+#include "ui/ui_update.h"
 
 namespace {
 
@@ -12,7 +14,8 @@ constexpr int32_t kSeed = 2026;
 constexpr int32_t kTitleSheet = 3;
 
 // The interface's start values; a restored game shows its hearts at once and
-// no toast for goals completed earlier.
+// no toast for goals completed earlier. The camera rests on the bottom of the
+// tower at the base zoom of the current canvas.
 void ui_start_values() {
     app::ui::selected = -1;
     app::ui::follow = 0;
@@ -24,6 +27,7 @@ void ui_start_values() {
     app::ui::toast_t = 0;
     app::ui::hot_room = 0;
     app::ui::toast_goal = 0;
+    camera_reset();
 }
 
 }  // namespace
@@ -43,6 +47,7 @@ int32_t game_tick() {
         game_save();
         return 1;
     }
+    ui_update();
     if (app::ui::sheet != kTitleSheet) {
         for (int32_t step = 0; step < app::ui::speed; ++step) game_sim_step();
     }

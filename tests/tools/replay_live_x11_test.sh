@@ -33,6 +33,11 @@ while [ $i -lt 100 ] && [ -z "$id" ]; do
     i=$((i + 1))
 done
 [ -n "$id" ] || { kill -9 $pid; fail "the game window did not appear"; }
+i=0
+while ! grep -q "^Kelvra render contract" "$work/live.log" && [ $i -lt 150 ]; do
+    sleep 0.2
+    i=$((i + 1))
+done
 sleep 1
 xdotool mousemove --window "$id" 200 150 click 1
 sleep 0.3

@@ -81,9 +81,9 @@ def trunk(look):
         doc.ellipse(L * 0.3, -24, L * 0.42, 5, fill=c['hi'], op=0.18, a=4)
         doc.line(G.catmull_open([(-16, 15), (-16, 3), (-8, -6), (4, -7), (13, -1)], 6), c['line'], 2.2, op=0.32)
         doc.line(G.catmull_open([(L - 13, 15), (L - 11, 5), (L - 4, 0)], 6), c['line'], 2.0, op=0.22)
-        # a few fur ticks along the back
-        for i, x in enumerate((L * 0.15, L * 0.4, L * 0.65)):
-            doc.line([(x, -28 + i * 2.5), (x + 4, -25 + i * 2.5)], c['tick'], 1.6, op=0.55)
+        # two soft fur ticks on the back
+        for i, x in enumerate((L * 0.2, L * 0.5)):
+            doc.line([(x, -26 + i * 2), (x + 3, -24 + i * 2)], c['tick'], 1.4, op=0.35)
     P.fills.append(fill)
     return P
 
@@ -330,19 +330,23 @@ def front_head(look, closed):
                          c['whisker'], 1.1, op=0.75)
         doc.ellipse(0, -15, 3.6, 2.7, fill=c['nose'])
         doc.circle(-1, -16, 1, fill=c['hi'], op=0.7)
-        doc.line(G.catmull_open([(-6, -9), (-3, -7), (0, -9.6), (3, -7), (6, -9)], 4), c['line'], 1.5)
-        doc.line([(0, -12.3), (0, -9.6)], c['line'], 1.5)
+        # a small rodent mouth with its two front teeth
+        doc.rect(-2.6, -8.6, 2.4, 3.6, fill=c['tooth'], rx=0.7)
+        doc.rect(0.2, -8.6, 2.4, 3.6, fill=c['tooth'], rx=0.7)
+        doc.line(G.catmull_open([(-5, -10.2), (-2.5, -8.8), (0, -10.4), (2.5, -8.8), (5, -10.2)], 4), c['line'], 1.4)
+        doc.line([(0, -12.3), (0, -10.4)], c['line'], 1.4)
     P.fills.append(fill)
     return P
 
 
 def front_ear(look):
     P = Part()
-    e = P.shape(G.catmull_closed([(-8, 8), (-10, -5), (-7.5, -16), (0, -20.5), (7.5, -16), (10, -5), (8, 8)], 10))
+    e = P.shape(G.catmull_closed([(-7, 8), (-9.5, -4), (-8.5, -14), (-3.5, -20), (3.5, -20), (8.5, -14), (9.5, -4),
+                                  (7, 8)], 10))
 
     def fill(doc, c):
         doc.poly(e, fill=c['ear'])
-        doc.poly(G.clip_convex(e, G.ellipse(0, -5, 5, 9.5)), fill=c['inner'])
+        doc.poly(G.clip_convex(e, G.ellipse(0, -6, 5, 10)), fill=c['inner'])
     P.fills.append(fill)
     return P
 
