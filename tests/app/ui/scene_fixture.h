@@ -16,6 +16,7 @@
 #include "state_registry.h"
 #include "state_slots.h"
 #include "state_table.h"
+#include "ui/scene.h"
 #include "ui/ui_draw.h"
 
 namespace scenetest {
@@ -120,8 +121,17 @@ inline void make_game(int32_t floors, int32_t gerbils) {
     fake_resources();
 }
 
+// The whole frame of the render entry: the scene and the interface over it.
 inline frame_reader::Frame render_frame() {
     EXPECT_EQ(kelvra_guest_entries.render(), 0);
+    return frame_reader::read_frame();
+}
+
+// A frame holding the scene alone, as the render entry draws it first.
+inline frame_reader::Frame scene_frame() {
+    gfx_frame_begin();
+    scene(hud_hot_room, hud_hot_refill);
+    EXPECT_EQ(gfx_frame_finish(0), 0);
     return frame_reader::read_frame();
 }
 
