@@ -4,6 +4,8 @@
 #include "gfx.h"
 #include "kelvra_guest_abi.h"
 #include "state_slots.h"
+#include "ui/camera.h"
+#include "ui/hud.h"
 
 void kelvra_register_state();
 
@@ -17,11 +19,15 @@ static void request_windowed(int32_t w, int32_t h) {
 }
 
 static int32_t guest_main() {
-    game_start();
+    const int32_t restored = game_start();
     frame_unpack();
     request_windowed(2000, 900);
     app::ui::w = 2000.0f;
     app::ui::h = 900.0f;
+    ui_reset();
+    // A first start shows the title sheet, with the new game behind it.
+    if (restored == 0) app::ui::sheet = kSheetTitle;
+    display_update();
     return 0;
 }
 
@@ -34,7 +40,9 @@ static int32_t guest_tick() {
 static int32_t guest_render() {
     gfx_frame_begin();
     int32_t status = 0;
-    if (app::res::ready == 0) gfx_clear(0.8f, 0.9f, 0.97f, 1.0f);
+    // Until the scene is drawn here the interface sits on the plain background.
+    gfx_clear(0.8f, 0.9f, 0.97f, 1.0f);
+    if (app::res::ready == 1) interface_draw();
     return gfx_frame_finish(status);
 }
 
