@@ -18,21 +18,24 @@ static void request_windowed(int32_t w, int32_t h) {
     host_req_seq += 1;
 }
 
+// The window request and the 2000 x 900 canvas come first, so that the
+// camera reset inside game_start frames the tower on that canvas; the
+// display's current metrics then adapt the canvas. The host acts on one
+// request after main, so main leaves the logical-size request to the ticks
+// and its window request stands.
 static int32_t guest_main() {
-    const int32_t restored = game_start();
-    frame_unpack();
     request_windowed(2000, 900);
     app::ui::w = 2000.0f;
     app::ui::h = 900.0f;
-    ui_reset();
-    // A first start shows the title sheet, with the new game behind it.
-    if (restored == 0) app::ui::sheet = kSheetTitle;
-    display_update();
+    game_start();
+    frame_unpack();
+    display_apply_canvas();
     return 0;
 }
 
 static int32_t guest_tick() {
     frame_unpack();
+    display_update();
     return game_tick();
 }
 // One frame of drawing into the render command buffer. Until the resource

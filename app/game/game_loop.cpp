@@ -4,7 +4,6 @@
 #include "game/save_code.h"
 #include "sim/sim.h"
 #include "state_slots.h"
-#include "ui/camera.h"
 #include "ui/hud.h"
 #include "ui/ui_update.h"
 
@@ -14,12 +13,14 @@ constexpr int32_t kSeed = 2026;
 
 }  // namespace
 
-int32_t game_start() {
+void game_start() {
     cfg_defaults();
     rig_setup();
-    if (game_load(kSeed) == 1) return 1;
-    new_game(kSeed);
-    return 0;
+    const bool restored = game_load(kSeed) == 1;
+    if (!restored) new_game(kSeed);
+    ui_reset();
+    // A first start shows the title sheet, with the new game behind it.
+    if (!restored) app::ui::sheet = kSheetTitle;
 }
 
 int32_t game_tick() {
@@ -27,7 +28,6 @@ int32_t game_tick() {
         game_save();
         return 1;
     }
-    display_update();
     ui_update();
     if (app::ui::sheet != kSheetTitle) {
         for (int32_t step = 0; step < app::ui::speed; ++step) game_sim_step();
