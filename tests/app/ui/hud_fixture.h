@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "../game/game_fixture.h"
 #include "frame_reader.h"
@@ -109,6 +110,23 @@ protected:
             if (t.bytes == text) return true;
         }
         return false;
+    }
+
+    // The sprites a sheet draws: those after its dimmed full-screen backdrop,
+    // whatever the scene drew below it.
+    static std::vector<frame_reader::Sprite> sheet_sprites(const frame_reader::Frame& f) {
+        std::vector<frame_reader::Sprite> out;
+        bool behind = true;
+        for (const frame_reader::Item& item : f.order) {
+            if (item.kind == gfx_layout::kKindRect) {
+                const frame_reader::Rect& r = f.rects[static_cast<size_t>(item.index)];
+                if (r.x == 0.0f && r.y == 0.0f && r.w == app::ui::w && r.h == app::ui::h && r.a == 0.45f) behind = false;
+            } else if (item.kind == gfx_layout::kKindRun && !behind) {
+                const frame_reader::Run& run = f.runs[static_cast<size_t>(item.index)];
+                for (int32_t i = run.first; i < run.first + run.count; ++i) out.push_back(f.sprites[static_cast<size_t>(i)]);
+            }
+        }
+        return out;
     }
 
     // Leaves the title sheet of a new game through its button.

@@ -250,7 +250,7 @@ TEST_F(Hud, TheToyChoiceSheetMarksTheRoomsKindAndPricesLockedOnes) {
     // Each tile's picture is the first frame of its kind: cell 12 x (kind mod 4)
     // of toy sheet kind div 4, 256-pixel cells in eight columns.
     int pictures = 0;
-    for (const frame_reader::Sprite& s : f.sprites) {
+    for (const frame_reader::Sprite& s : sheet_sprites(f)) {
         if (s.handle != kToysRef0 && s.handle != kToysRef1) continue;
         ++pictures;
         EXPECT_EQ(s.src_w, 256.0f);
