@@ -415,6 +415,44 @@ TEST_F(Hud, TheBuildButtonsBadgeShowsWheneverSomethingIsAffordable) {
     }
 }
 
+TEST_F(Hud, TheGerbilCardsMetersShowFoodInvertedAndColourByLevel) {
+    start_playing();
+    // The card: 640 x 176 at the bottom-left (20, 704); meters v = (640 - 84) / 3
+    // wide at x = 46, 62 + v and 78 + 2v; their bars 16 high at y = 704 + 104 + 34.
+    const float v = (640.0f - 84.0f) / 3.0f;
+    const float bar_x[3] = {46.0f, 62.0f + v, 78.0f + 2.0f * v};
+    enum Colour { kRed, kYellow, kGreen };
+    struct Case {
+        float hunger, energy, fun;
+        Colour food, energy_colour, fun_colour;
+    };
+    const Case cases[] = {
+        {80.0f, 50.0f, 90.0f, kRed, kYellow, kGreen},    // food 0.2, 0.5, 0.9
+        {10.0f, 34.0f, 59.0f, kGreen, kRed, kYellow},    // food 0.9, 0.34, 0.59
+        {65.0f, 35.0f, 60.0f, kYellow, kYellow, kGreen}, // the bounds 0.35 and 0.6 belong to the upper band
+    };
+    const float greens[3] = {0.3333f, 0.7882f, 0.6824f};  // palette 4, 5 and 7
+    app::ui::selected = 0;
+    for (const Case& c : cases) {
+        app::sim::hunger[0] = c.hunger;
+        app::sim::energy[0] = c.energy;
+        app::sim::fun[0] = c.fun;
+        const frame_reader::Frame f = render();
+        const Colour want[3] = {c.food, c.energy_colour, c.fun_colour};
+        for (int m = 0; m < 3; ++m) {
+            // The fill's middle rectangle starts a radius (8) into the bar.
+            bool found = false;
+            for (const frame_reader::Rect& r : f.rects) {
+                if (r.y == 842.0f && r.h == 16.0f && std::fabs(r.x - (bar_x[m] + 8.0f)) < 0.01f &&
+                    std::fabs(r.g - greens[want[m]]) < 1e-4f) {
+                    found = true;
+                }
+            }
+            EXPECT_TRUE(found) << "meter " << m << " of hunger " << c.hunger;
+        }
+    }
+}
+
 // ---- counters and the goal toast ----------------------------------------------------
 
 TEST_F(Hud, TheHeartsCounterEasesTowardTheHearts) {
