@@ -5,6 +5,7 @@
 #include "kelvra_guest_abi.h"
 #include "state_slots.h"
 #include "ui/camera.h"
+#include "ui/hud.h"
 #include "ui/scene.h"
 
 void kelvra_register_state();
@@ -45,6 +46,7 @@ static int32_t guest_render() {
     gfx_frame_begin();
     if (app::res::ready == 1) {
         scene(hud_hot_room, hud_hot_refill);
+        interface_draw();
     } else {
         gfx_clear(0.8f, 0.9f, 0.97f, 1.0f);
     }

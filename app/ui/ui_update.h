@@ -1,7 +1,7 @@
-// The interface's part of every tick, run after the display metrics are
-// applied and before the simulation steps.
+// The interface's part of every tick, run before the simulation steps.
 #pragma once
 
-// Modal layer and pointer capture, the world gestures while no sheet is open,
-// then the camera update.
+// Modal layer and pointer capture, the input pass of the screens, the world
+// hit areas and gestures while no sheet is open, the camera and the HUD
+// counters.
 void ui_update();
