@@ -20,6 +20,7 @@ namespace {
 uint32_t g_logged_failures = 0;  // one bit per failure code
 bool g_contract_logged = false;
 uint64_t g_accepted = 0;
+bool g_drawing = true;
 
 void log_rejection(const int32_t* i32, int32_t code) {
     const uint32_t bit = code >= 1 && code <= 30 ? (1u << code) : (1u << 31);
@@ -72,10 +73,13 @@ void gfx_submit_frame(int32_t* i32, float* f32, uint8_t* u8) {
                 gfx_frame_trace(i32, f32, u8, counts), flags, counts.lines, counts.rects, counts.instances,
                 counts.texts);
     }
+    if (!g_drawing) return;
     if (!gfx_frame_start()) return;
     gfx_draw_frame(i32, f32, u8, counts);
     if (flags & kFlagComplete) gfx_present_frame();
 }
+
+void gfx_set_drawing(bool on) { g_drawing = on; }
 
 void gfx_start(const char* asset_root) { gfx_watch_start(asset_root); }
 

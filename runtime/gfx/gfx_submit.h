@@ -6,6 +6,11 @@
 #include <cstdint>
 
 void gfx_submit_frame(int32_t* i32, float* f32, uint8_t* u8);
+// With drawing off, a submitted frame is still validated and accepted (the
+// display metrics are written back as usual) but not drawn or presented: for
+// tools that run the game unpaced and only need its state, such as a bot
+// playing thousands of ticks. On by default.
+void gfx_set_drawing(bool on);
 // Releases watcher, sprites, pages, fonts, renderer and window, quits SDL
 // and logs "Kelvra graphics shutdown".
 void gfx_shutdown();
