@@ -6,6 +6,7 @@
 #include "state_slots.h"
 #include "ui/camera.h"
 #include "ui/hud.h"
+#include "ui/scene.h"
 
 void kelvra_register_state();
 
@@ -38,15 +39,18 @@ static int32_t guest_tick() {
     display_update();
     return game_tick();
 }
-// One frame of drawing into the render command buffer. Until the resource
-// set is ready the frame is a plain light-blue clear.
+// One frame of drawing into the render command buffer: the scene, with the
+// interface on top. Without the full resource set the frame is a plain
+// light-blue clear.
 static int32_t guest_render() {
     gfx_frame_begin();
-    int32_t status = 0;
-    // Until the scene is drawn here the interface sits on the plain background.
-    gfx_clear(0.8f, 0.9f, 0.97f, 1.0f);
-    if (app::res::ready == 1) interface_draw();
-    return gfx_frame_finish(status);
+    if (app::res::ready == 1) {
+        scene(hud_hot_room, hud_hot_refill);
+        interface_draw();
+    } else {
+        gfx_clear(0.8f, 0.9f, 0.97f, 1.0f);
+    }
+    return gfx_frame_finish(0);
 }
 
 const GuestEntries kelvra_guest_entries = {kelvra_register_state, guest_main, guest_tick, guest_render};

@@ -5,6 +5,7 @@
 #include "sim/sim.h"
 #include "state_slots.h"
 #include "ui/hud.h"
+#include "ui/resources.h"
 #include "ui/ui_update.h"
 
 namespace {
@@ -16,6 +17,7 @@ constexpr int32_t kSeed = 2026;
 void game_start() {
     cfg_defaults();
     rig_setup();
+    resources_load();
     const bool restored = game_load(kSeed) == 1;
     if (!restored) new_game(kSeed);
     ui_reset();

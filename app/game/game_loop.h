@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// Tuning table, rig, then the saved game or a new one (with the title
-// sheet), and the interface's start values.
+// Tuning table, rig, the resource set, then the saved game or a new one
+// (with the title sheet), and the interface's start values.
 void game_start();
 // One tick: save and stop on a quit, else the interface (input pass, world
 // gestures, camera, counters), the simulation steps (none while the title

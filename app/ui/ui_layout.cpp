@@ -89,6 +89,8 @@ void ui_root() {
 
 void ui_push_scope(int32_t kind, int32_t direction, float x, float y, float w, float h, float spacing) {
     const int32_t d = ui_stack_depth;
+    // A full stack (or a depth no push leaves) refuses the push; the pop that
+    // answers it cancels the refusal instead of closing a real scope.
     if (d >= kStackCapacity || d < 0) {
         status(kUiStatusStackFull);
         ui_scope_overflow_count += 1;

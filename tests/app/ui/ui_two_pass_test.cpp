@@ -97,6 +97,7 @@ protected:
         app::ui::h = 900.0f;
         app::ui::sheet = 0;
         ui_active_pointer = -1;
+        gfx_frame_construction_active = 0;  // a host slot: whatever an earlier test left
         // A notch on the left and a bar at the bottom move the root.
         host_f32[ui_test::kLaneSafeX] = 40.0f;
         host_f32[ui_test::kLaneSafeX + 1] = 0.0f;
