@@ -4,6 +4,7 @@
 // drawn by gerbil_draw with the camera on it.
 #include "art_review_scenes.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -167,7 +168,8 @@ int32_t game_main() {
 
 int32_t game_tick() {
     const int32_t status = g_real.tick();
-    const float w = static_cast<float>(g_page_w), h = static_cast<float>(g_page_h);
+    // the canvas as the game has adapted it to the window
+    const float w = app::ui::w, h = app::ui::h;
     if (g_shot.room >= 0) {
         // one room at the zoom the camera follows a gerbil with
         camera_on(1000.0f, floor_y(g_shot.room) - 150.0f, w * 0.5f, h * 0.5f, 1.5f);
@@ -331,6 +333,14 @@ int32_t gerbils_main() {
     while (adopt_gerbil() == 1) {
     }
     collect_poses();
+    static const char* const names[kShotCount] = {"walk", "dash", "climb",  "turn",  "front", "sit up",
+                                                  "rear up", "gnaw", "sand roll", "wheel", "seesaw"};
+    for (int32_t look = 0; look < 6; ++look)
+        for (int32_t p = 0; p < kShotCount; ++p)
+            for (int32_t side = 0; side < 2; ++side)
+                if (!g_captures[look][p][side].taken)
+                    std::fprintf(stderr, "kelvra_art_review: coat %d never showed '%s' facing %s; drawn mirrored\n",
+                                 look, names[p], side == 0 ? "right" : "left");
     request_page_size();
     return 0;
 }
@@ -481,5 +491,5 @@ void review_toys_setup(GuestEntries* entries, ReviewSize* size) {
 
 int32_t review_steps_before(int32_t cell) {
     g_cell = cell;
-    return cell == 0 ? 2 : 1;
+    return cell == 0 ? 3 : 1;  // the game adapts its canvas to the window in its first ticks
 }

@@ -121,16 +121,14 @@ inline void make_game(int32_t floors, int32_t gerbils) {
     fake_resources();
 }
 
+// The whole frame of the render entry: the scene and the interface over it.
 inline frame_reader::Frame render_frame() {
     EXPECT_EQ(kelvra_guest_entries.render(), 0);
     return frame_reader::read_frame();
 }
 
-// The scene alone, as the render entry draws it before the interface goes on
-// top: for the cases that count discs or texts which the heads-up display
-// draws too.
+// A frame holding the scene alone, as the render entry draws it first.
 inline frame_reader::Frame scene_frame() {
-    if (gfx_frame_construction_active != 0) gfx_frame_finish(0);
     gfx_frame_begin();
     scene(hud_hot_room, hud_hot_refill);
     EXPECT_EQ(gfx_frame_finish(0), 0);

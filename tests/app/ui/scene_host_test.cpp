@@ -368,11 +368,10 @@ TEST_F(SceneHost, SkyRoofWallsAndFloorsShowInTheirLayers) {
     look_from(roof - 900.0f);
     Output out = draw("roof");
     ASSERT_EQ(out.w, 2000);
-    // Band 0 (world roof - 900 .. roof - 750) is (0.62, 0.8, 0.95), read
-    // between the top bar's goal panel and its buttons; band 2 is
-    // (0.68, 0.836, 0.95).
-    EXPECT_COLOUR(out.at(1400, 60), (Rgb{158, 204, 242}), 2);
-    EXPECT_COLOUR(out.at(1000, 360), (Rgb{173, 213, 242}), 2);
+    // Band 1 (world roof - 750 .. roof - 600) is (0.65, 0.818, 0.95); band 2
+    // is (0.68, 0.836, 0.95). (Band 0 lies under the interface's top bar.)
+    EXPECT_COLOUR(out.at(300, 200), (Rgb{165, 208, 242}), 2);
+    EXPECT_COLOUR(out.at(300, 360), (Rgb{173, 213, 242}), 2);
     // The roof picture over the sky: its red gable in the middle, sky beside it.
     EXPECT_COLOUR(out.at(1000, static_cast<int>(900 - 562 + 300)), (Rgb{0xb4, 0x46, 0x3c}), 6);
     EXPECT_COLOUR(out.at(30, 520), (Rgb{181, 217, 242}), 2);  // band 3
@@ -383,7 +382,7 @@ TEST_F(SceneHost, SkyRoofWallsAndFloorsShowInTheirLayers) {
     out = draw("room1");
     const Rgb wall = stand_in::kWalls[1];
     EXPECT_COLOUR(out.at(1600, 600 - 150), wall, 3);  // room 1 uses wallpaper 1
-    EXPECT_COLOUR(out.at(400, 600 - 300 - 150), stand_in::kWalls[2], 3);  // room 2 above it
+    EXPECT_COLOUR(out.at(400, 600 - 300 - 100), stand_in::kWalls[2], 3);  // room 2 above it
     // The floor strip: palette 10 at 0.9 over the wall, between the wall's
     // foot and the floor boards.
     EXPECT_COLOUR(out.at(1600, 600 - 9), over(wall, palette(10), 0.9), 4);

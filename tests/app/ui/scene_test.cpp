@@ -2,11 +2,13 @@
 // each layer writes, in which order, how much, and what it leaves out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "../../temp_data_home.h"
 #include "scene_fixture.h"
 #include "ui/scene.h"
 #include "ui/world_anchors.h"
@@ -130,9 +132,53 @@ TEST_F(Scene, WithoutTheResourceSetOnlyTheClearColourIsDrawn) {
     EXPECT_EQ(f.dropped, 0);
 }
 
+namespace {
+
+// One drawn item as numbers, to compare frames item by item.
+std::vector<double> item_values(const Frame& f, const frame_reader::Item& item) {
+    std::vector<double> v = {static_cast<double>(item.kind)};
+    if (item.kind == gfx_layout::kKindRect) {
+        const Rect& r = f.rects[static_cast<size_t>(item.index)];
+        v.insert(v.end(), {r.x, r.y, r.w, r.h, r.r, r.g, r.b, r.a});
+    } else if (item.kind == gfx_layout::kKindRun) {
+        const SpriteRun& run = f.runs[static_cast<size_t>(item.index)];
+        for (int32_t i = run.first; i < run.first + run.count; ++i) {
+            const Sprite& s = f.sprites[static_cast<size_t>(i)];
+            v.insert(v.end(), {static_cast<double>(s.handle), static_cast<double>(s.tint), s.x, s.y, s.w, s.h, s.src_x,
+                               s.src_y, s.src_w, s.src_h, s.pivot_x, s.pivot_y, s.scale_x, s.scale_y, s.rotation});
+        }
+    } else if (item.kind == gfx_layout::kKindText) {
+        const frame_reader::Text& t = f.texts[static_cast<size_t>(item.index)];
+        for (char c : t.bytes) v.push_back(c);
+        v.insert(v.end(), {static_cast<double>(t.font), t.x, t.y, t.r, t.g, t.b, t.a});
+    }
+    return v;
+}
+
+}  // namespace
+
+// The render entry begins with the scene, item for item; whatever the
+// interface draws comes after it.
+TEST_F(Scene, TheRenderEntryDrawsTheSceneFirst) {
+    eight_kinds();
+    app::ui::selected = 1;
+    for (int32_t step = 0; step < 600; ++step) game_sim_step();
+    const Frame alone = scenetest::scene_frame();
+    const Frame whole = scenetest::render_frame();
+    EXPECT_EQ(gfx_cmd_i32[gfx_layout::kHeaderFlags], gfx_layout::kFlagClear | gfx_layout::kFlagComplete);
+    ASSERT_TRUE(whole.has_clear);
+    EXPECT_EQ(whole.clear[0], 0.8f);
+    EXPECT_EQ(whole.clear[2], 0.97f);
+    ASSERT_GT(alone.order.size(), 100u);
+    ASSERT_GE(whole.order.size(), alone.order.size());
+    for (size_t n = 0; n < alone.order.size(); ++n) {
+        ASSERT_EQ(item_values(alone, alone.order[n]), item_values(whole, whole.order[n])) << "item " << n;
+    }
+}
+
 TEST_F(Scene, EightRoomsOnScreenFillEveryLayerToItsCount) {
     eight_kinds();
-    const Frame f = scenetest::render_frame();
+    const Frame f = scenetest::scene_frame();
     EXPECT_EQ(gfx_cmd_i32[gfx_layout::kHeaderFlags], gfx_layout::kFlagClear | gfx_layout::kFlagComplete);
     EXPECT_EQ(f.dropped, 0);
     EXPECT_EQ(app::res::writer::token, 0);
@@ -202,7 +248,7 @@ TEST_F(Scene, EightRoomsOnScreenFillEveryLayerToItsCount) {
 TEST_F(Scene, LayersComeInTheirOrder) {
     eight_kinds();
     stand(0, 2, 600.0f);  // a gerbil on screen, away from the toys
-    const Frame f = scenetest::render_frame();
+    const Frame f = scenetest::scene_frame();
     auto first_run = [&](int32_t sheet) {
         for (size_t r = 0; r < f.runs.size(); ++r) {
             if (f.sprites[static_cast<size_t>(f.runs[r].first)].handle == handle_of(sheet)) {
@@ -258,7 +304,7 @@ TEST_F(Scene, SandBathAndTunnelCoverTheGerbilInThemTheWheelStaysBehind) {
     stand(0, 0, 1000.0f);  // in the wheel's room, at the wheel
     stand(1, 5, 1000.0f);  // in the sand bath
     stand(2, 1, 1000.0f);  // in the tunnel
-    const Frame f = scenetest::render_frame();
+    const Frame f = scenetest::scene_frame();
     // Wheel: kind 0, variant 0, frame 0: cell 0 of the first toy sheet.
     // Sand bath: kind 5, variant 1: cell 4 + 12 = 16 of the second, at (0, 512).
     // Tunnel: kind 1, variant 2: cell 8 + 12 = 20 of the first, at (1024, 512).
@@ -293,7 +339,7 @@ TEST_F(Scene, SandBathAndTunnelCoverTheGerbilInThemTheWheelStaysBehind) {
 TEST_F(Scene, WallTilesOverlapByOneUnitWithANarrowLastTileAndAShortSecondRow) {
     eight_kinds();
     scenetest::place_camera(1.0f, 0.0f, floor_y(1) - 450.0f);  // room 1 in the middle
-    const Frame f = scenetest::render_frame();
+    const Frame f = scenetest::scene_frame();
     const std::vector<SpriteRun> walls = runs_of(f, kSheetWalls);
     ASSERT_EQ(walls.size(), 1u);
     // Rooms 0, 1 and 2 touch the canvas: 48 tiles, room by room.
@@ -334,7 +380,7 @@ TEST_F(Scene, BeddingStopsAtTwoHundredAndFortyTiles) {
         app::tower::edges::y0[e] = floor_y(0);
         app::tower::edges::y1[e] = floor_y(0);
     }
-    const Frame f = scenetest::render_frame();
+    const Frame f = scenetest::scene_frame();
     const std::vector<SpriteRun> bedding = runs_of(f, kSheetBedding);
     ASSERT_EQ(bedding.size(), 1u);
     EXPECT_EQ(bedding[0].count, 240);
@@ -353,7 +399,7 @@ TEST_F(Scene, BeddingStopsAtTwoHundredAndFortyTiles) {
 TEST_F(Scene, ShortFloorEdgesGetNarrowBeddingTiles) {
     eight_kinds();
     scenetest::place_camera(1.0f, 0.0f, 1640.0f);
-    const Frame f = scenetest::render_frame();
+    const Frame f = scenetest::scene_frame();
     const std::vector<SpriteRun> bedding = runs_of(f, kSheetBedding);
     ASSERT_EQ(bedding.size(), 1u);
     // Floor 0: 60..1300 (four of 256, one of 216), 1300..1900 (256, 256, 88), 1900..1940 (40).
@@ -400,7 +446,7 @@ TEST_F(Scene, RampsAndTubesFollowTheirEdges) {
     scenetest::make_game(3, 2);
     only_gerbil(-1);
     scenetest::place_camera(1.0f, 0.0f, 1640.0f);
-    const Frame f = scenetest::render_frame();
+    const Frame f = scenetest::scene_frame();
     const std::vector<SpriteRun> props = runs_of(f, kSheetProps);
     ASSERT_EQ(props.size(), 2u);  // no seesaw in the three starting rooms
     // Floor 0's ramp runs from its node at (1900, 2440) up to floor 1's node
@@ -491,7 +537,7 @@ TEST_F(Scene, TheSelectedGerbilHasARingAndANameTag) {
     only_gerbil(2);
     stand(2, 1, 600.0f);
     app::ui::selected = 2;
-    const Frame f = scenetest::render_frame();
+    const Frame f = scenetest::scene_frame();
     EXPECT_EQ(count_disc_cells(f, 2), 1);  // the shadow
     bool tag = false;
     for (const frame_reader::Text& t : f.texts) tag = tag || t.bytes == "Bibby";
@@ -525,7 +571,7 @@ TEST_F(Scene, ABubbleBlinksInItsLastHundredAndFiftySteps) {
         bubbles::y[0] = floor_y(2) - 150.0f;
         bubbles::value[0] = 3;
         bubbles::age[0] = app::cfg::bubble_life - c.left;
-        const Frame f = scenetest::render_frame();
+        const Frame f = scenetest::scene_frame();
         EXPECT_EQ(count_disc_cells(f, 1), c.shown ? 1 : 0) << c.left << " steps left";
         EXPECT_EQ(hearts(f).size(), c.shown ? 1u : 0u) << c.left << " steps left";
     }
@@ -539,7 +585,7 @@ TEST_F(Scene, ALiveBubbleIsAWhiteDiscWithAHeartAndItsValue) {
     bubbles::y[4] = floor_y(2) - 150.0f;
     bubbles::value[4] = 12;
     bubbles::age[4] = 30;  // grown: 108 pixels across
-    const Frame f = scenetest::render_frame();
+    const Frame f = scenetest::scene_frame();
     const ScreenPoint p = bubble_screen_pos(4);
     std::vector<Sprite> discs;
     for (const Sprite& s : f.sprites) {
@@ -576,7 +622,7 @@ TEST_F(Scene, AFlyingBubbleArcsEightyPixelsAboveTheStraightPathHalfway) {
     } cases[] = {{40, 0.0}, {20, 0.5}, {10, 0.75}, {1, 0.975}};
     for (const auto& c : cases) {
         bubbles::fly[0] = c.fly;
-        const Frame f = scenetest::render_frame();
+        const Frame f = scenetest::scene_frame();
         EXPECT_EQ(count_disc_cells(f, 1), 0);
         const std::vector<Sprite> h = hearts(f);
         ASSERT_EQ(h.size(), 1u);
@@ -629,7 +675,7 @@ TEST_F(Scene, TheHotRoomsSignIsYellow) {
     only_gerbil(-1);
     scenetest::place_camera(1.0f, 0.0f, 1640.0f);
     hud_hot_room = 1;
-    const Frame f = scenetest::render_frame();
+    const Frame f = scenetest::scene_frame();
     // Each sign's face: a rounded rectangle whose middle is w - 2r wide.
     const PaletteColour yellow = palette_colour(5);
     const PaletteColour wood = palette_colour(11);
@@ -675,7 +721,7 @@ TEST_F(Scene, TheSideViewHangsThirtyFourPartsOnThePosedRigGroupByGroup) {
     sim::pose_override[0] = 0;
     sim::hold_fore[0] = 0;
     app::sim::tick = 100;  // (70 x 0 + 100) mod 190 = 100: eyes open
-    const Frame f = scenetest::render_frame();
+    const Frame f = scenetest::scene_frame();
     const std::vector<Sprite> parts = gerbil_sprites(f);
     ASSERT_EQ(parts.size(), 34u);
     // Outlines (cell p + 18) before fills, group by group.
@@ -711,7 +757,7 @@ TEST_F(Scene, AGerbilFacingLeftIsMirroredAndNarrowsToASliverMidTurn) {
     sim::facing[0] = -1.0f;
     sim::gx[0] = -800.0f;
     sim::hip_y[0] = floor_y(1) - 20.0f;
-    const Frame f = scenetest::render_frame();
+    const Frame f = scenetest::scene_frame();
     const std::vector<Sprite> parts = gerbil_sprites(f);
     ASSERT_EQ(parts.size(), 34u);
     pose_rig(0);
@@ -727,11 +773,11 @@ TEST_F(Scene, AGerbilFacingLeftIsMirroredAndNarrowsToASliverMidTurn) {
     // Mid-turn: mode 2 with half the turn left squashes x to 0.08.
     sim::mode[0] = 2;
     sim::mode_timer[0] = app::cfg::turn_ticks / 2;
-    const Frame turning = scenetest::render_frame();
+    const Frame turning = scenetest::scene_frame();
     for (const Sprite& s : gerbil_sprites(turning)) EXPECT_TRUE(near(s.scale_x, -0.08, 1e-6));
     // A quarter into the turn: |cos(0.75 x 180)| = 0.7071.
     sim::mode_timer[0] = app::cfg::turn_ticks * 3 / 4;  // 7 of 10: |cos(54)| = 0.5878
-    const Frame early = scenetest::render_frame();
+    const Frame early = scenetest::scene_frame();
     for (const Sprite& s : gerbil_sprites(early)) EXPECT_TRUE(near(s.scale_x, -std::cos(54 * kPi / 180), 2e-3));
 }
 
@@ -756,7 +802,7 @@ TEST_F(Scene, TheHeadBlinksSevenStepsInEveryHundredAndNinetyAndChewsWhileGnawing
     for (const auto& c : cases) {
         app::sim::tick = c.tick;
         sim::pose_override[1] = c.pose;
-        const std::vector<Sprite> parts = gerbil_sprites(scenetest::render_frame());
+        const std::vector<Sprite> parts = gerbil_sprites(scenetest::scene_frame());
         ASSERT_EQ(parts.size(), 34u);
         EXPECT_EQ(part_cell(parts[32]), c.head + 18) << c.tick;
         EXPECT_EQ(part_cell(parts[33]), c.head) << c.tick;
@@ -769,7 +815,7 @@ TEST_F(Scene, HeldForePawsAreDrawnInFrontOfTheTrunk) {
     scenetest::place_camera(1.0f, 0.0f, 1640.0f);
     stand(0, 1, 800.0f);
     sim::hold_fore[0] = 1;
-    const std::vector<Sprite> parts = gerbil_sprites(scenetest::render_frame());
+    const std::vector<Sprite> parts = gerbil_sprites(scenetest::scene_frame());
     ASSERT_EQ(parts.size(), 34u);
     const int32_t cells[] = {18, 0, 29, 30, 11, 12};  // trunk, then the near fore leg
     for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(part_cell(parts[static_cast<size_t>(22 + i)]), cells[i]) << i;
@@ -783,7 +829,7 @@ TEST_F(Scene, TheFrontViewIsEightSpritesEarsBodyThenHead) {
     sim::front[0] = 1.0f;  // q = 1
     sim::ear_a[0] = 0.0f;
     app::sim::tick = 0;  // c = 0: k = 1, head angle u = 0
-    const std::vector<Sprite> parts = gerbil_sprites(scenetest::render_frame());
+    const std::vector<Sprite> parts = gerbil_sprites(scenetest::scene_frame());
     ASSERT_EQ(parts.size(), 8u);
     // Tick 0 is inside gerbil 0's blink: the head with closed eyes.
     const int32_t cells[8] = {35, 35, 31, 17, 17, 13, 34, 16};
@@ -813,7 +859,7 @@ TEST_F(Scene, TheFrontViewIsEightSpritesEarsBodyThenHead) {
     // and shows the reared body.
     sim::front[0] = 0.75f;
     sim::pose_override[0] = 4;
-    const std::vector<Sprite> rear = gerbil_sprites(scenetest::render_frame());
+    const std::vector<Sprite> rear = gerbil_sprites(scenetest::scene_frame());
     ASSERT_EQ(rear.size(), 8u);
     EXPECT_EQ(part_cell(rear[2]), 32);
     EXPECT_EQ(part_cell(rear[5]), 14);
@@ -821,30 +867,28 @@ TEST_F(Scene, TheFrontViewIsEightSpritesEarsBodyThenHead) {
     EXPECT_TRUE(near(rear[7].y + rear[7].pivot_y, sy - 30 * s, 1e-3));
 }
 
-// The snapshot with the entries whose path passes `blank` zeroed.
-template <typename Pred>
-std::vector<uint8_t> blanked(std::vector<uint8_t> bytes, Pred blank) {
+// The snapshot with the drawing's scratch blanked (the rig's bones, which
+// drawing poses, and the interface kit's ui_ slots, which its draw pass lays
+// out): the rest is what drawing may not change.
+std::vector<uint8_t> without_scratch(std::vector<uint8_t> bytes) {
     for (uint64_t e = 0; e < kelvra_state_layout.entry_count; ++e) {
         const StateLayoutEntry& entry = kelvra_state_layout.entries[e];
-        if (!blank(std::string(entry.path))) continue;
+        const std::string path = entry.path;
+        if (path != "rig.bones" && path.rfind("ui_", 0) != 0) continue;
         for (uint64_t b = 0; b < entry.count * entry.width; ++b) bytes[entry.offset + b] = 0;
     }
     return bytes;
 }
 
-// The snapshot with the rig's bones blanked: what drawing may not change.
-std::vector<uint8_t> without_rig(std::vector<uint8_t> bytes) {
-    return blanked(std::move(bytes), [](const std::string& path) { return path == "rig.bones"; });
-}
-
-// The snapshot with the interface kit's layout blanked: the current
-// rectangle, the scope stack and its diagnostics, which the interface's draw
-// pass lays out again after the scene, exactly as the next input pass does.
-std::vector<uint8_t> without_layout(std::vector<uint8_t> bytes) {
-    return blanked(std::move(bytes), [](const std::string& path) {
-        return path.rfind("ui_rect_", 0) == 0 || path.rfind("ui_scope_", 0) == 0 || path == "ui_stack_depth" ||
-               path == "ui_status_value" || path.rfind("ui_scroll_current_", 0) == 0 || path == "ui_scroll_clip_active";
-    });
+// The slot holding byte `at` of the snapshot.
+std::string slot_at(size_t at) {
+    for (uint64_t e = 0; e < kelvra_state_layout.entry_count; ++e) {
+        const StateLayoutEntry& entry = kelvra_state_layout.entries[e];
+        if (at >= entry.offset && at < entry.offset + entry.count * entry.width) {
+            return std::string(entry.path) + (entry.field[0] != '\0' ? std::string(".") + entry.field : "");
+        }
+    }
+    return "?";
 }
 
 size_t first_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -855,33 +899,39 @@ size_t first_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t
 }
 
 // Drawing poses the gerbils between ticks; the simulation must not notice.
-// The rig is scratch that every posing overwrites: after a render it holds
-// the last drawn gerbil's pose, and after a step that step's last pose.
+// Ticks go through the tick entry, so that what the render entry leaves in
+// scratch state (the rig, the interface's layout slots) is rewritten the same
+// way by the next tick in both runs.
 TEST_F(Scene, RenderingAfterEveryTickLeavesTheSimulationAsItWas) {
+    const std::string home = make_temp_data_home("kelvra_scene_ticks");  // the autosave writes here
+    ASSERT_FALSE(home.empty());
     eight_kinds();
     app::ui::selected = 1;
+    app::ui::sheet = 0;
     const std::vector<uint8_t> start = scenetest::snapshot();
-    constexpr int32_t kSteps = 20000;
-    for (int32_t step = 0; step < kSteps; ++step) game_sim_step();
+    constexpr int32_t kTicks = 20000;
+    for (int32_t tick = 0; tick < kTicks; ++tick) ASSERT_EQ(kelvra_guest_entries.tick(), 0);
     const std::vector<uint8_t> quiet = scenetest::snapshot();
+    ASSERT_GE(app::sim::tick, kTicks);
 
     ASSERT_EQ(kelvra_replay_state_snapshot_restore(start.data(), start.size()), static_cast<int32_t>(start.size()));
     int32_t drawn = 0;
-    for (int32_t step = 0; step < kSteps; ++step) {
-        game_sim_step();
-        if (step == kSteps - 1) {
-            // At the tick's end, before its render: the whole state, rig
-            // included, but for the kit's layout, which here no tick's input
-            // pass lays out again after the previous render.
-            const std::vector<uint8_t> ticked = without_layout(scenetest::snapshot());
-            EXPECT_EQ(first_difference(without_layout(quiet), ticked), quiet.size())
-                << "differs from byte " << first_difference(without_layout(quiet), ticked);
+    for (int32_t tick = 0; tick < kTicks; ++tick) {
+        ASSERT_EQ(kelvra_guest_entries.tick(), 0);
+        if (tick == kTicks - 1) {
+            // At the tick's end, before its render: the whole state, rig included.
+            const std::vector<uint8_t> ticked = scenetest::snapshot();
+            const size_t at = first_difference(quiet, ticked);
+            EXPECT_EQ(at, quiet.size()) << "differs in " << (at < quiet.size() ? slot_at(at) : "");
         }
         ASSERT_EQ(kelvra_guest_entries.render(), 0);
         for (int32_t g = 0; g < 6; ++g) drawn += gerbil_drawn(g);
     }
-    EXPECT_GT(drawn, kSteps);  // the gerbils really were drawn, over and over
-    // After the last render: everything but the rig and the kit's layout.
-    const std::vector<uint8_t> rendered = without_layout(without_rig(scenetest::snapshot()));
-    EXPECT_EQ(first_difference(without_layout(without_rig(quiet)), rendered), quiet.size());
+    EXPECT_GT(drawn, kTicks);  // the gerbils really were drawn, over and over
+    // After the last render: everything but the drawing's scratch.
+    const std::vector<uint8_t> rendered = without_scratch(scenetest::snapshot());
+    const size_t rest = first_difference(without_scratch(quiet), rendered);
+    EXPECT_EQ(rest, quiet.size()) << "differs in " << (rest < quiet.size() ? slot_at(rest) : "");
+    std::string command = "rm -rf '" + home + "'";
+    (void)std::system(command.c_str());
 }
