@@ -40,6 +40,18 @@ bool sync_parent_directory(const char* path) {
     return ok;
 }
 
+// Writes all length bytes, going on after a short or interrupted write.
+bool write_all(int fd, const char* data, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = write(fd, data + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool storage_name_valid(const char* name) {
@@ -89,18 +101,21 @@ int32_t storage_write(const char* folder, const char* key, const char* data, int
     char temp[kStoragePathMaxChars + 8 + 1];
     std::snprintf(temp, sizeof temp, "%s%s", path, kTempSuffix);
 
-    FILE* file = std::fopen(temp, "wb");
-    if (file == nullptr) return 0;
-    const size_t written = length > 0 ? std::fwrite(data, 1, static_cast<size_t>(length), file) : 0;
+    // The temporary file is always made anew, by this write and for it only:
+    // a stale one (left by a crash) is unlinked first, which removes a link
+    // itself and never what it points to, and the exclusive, non-following
+    // open then refuses anything that appeared in its place since, so the
+    // write can never land in another file through a planted link.
+    // What cannot be unlinked (a directory, say) stays and fails the open.
+    unlink(temp);
+    const int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return 0;
+    const bool written = write_all(fd, data, static_cast<size_t>(length));
     // The data must be on the disk before the rename makes it the stored text.
-    const bool flushed = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-    if (written != static_cast<size_t>(length) || !flushed) {
-        std::fclose(file);
-        std::remove(temp);
-        return 0;
-    }
-    if (std::fclose(file) != 0 || std::rename(temp, path) != 0) {
-        std::remove(temp);
+    const bool synced = written && fsync(fd) == 0;
+    const bool closed = close(fd) == 0;
+    if (!written || !synced || !closed || rename(temp, path) != 0) {
+        unlink(temp);
         return 0;
     }
     return sync_parent_directory(path) ? 1 : 0;

@@ -22,8 +22,9 @@ bool storage_path(const char* folder, const char* key, char* out, size_t capacit
 // a byte outside 32..126.
 int32_t storage_read(const char* folder, const char* key, char* buffer, int32_t capacity);
 
-// Stores length bytes (all 32..126) under the key: written to "<path>.tmp",
-// flushed and synced, then renamed over the file and the directory synced.
+// Stores length bytes (all 32..126) under the key: written to "<path>.tmp"
+// (created anew with mode 0600, never through an existing file or link),
+// synced, then renamed over the file and the directory synced.
 // Returns 1, or 0 with the stored file untouched.
 int32_t storage_write(const char* folder, const char* key, const char* data, int32_t length);
 

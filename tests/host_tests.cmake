@@ -20,6 +20,7 @@ add_executable(kelvra_host_tests
   runtime/host/replay_import_test.cpp
   runtime/host/runtime_driver_test.cpp
   runtime/host/storage_path_length_test.cpp
+  runtime/host/storage_process_test.cpp
   runtime/host/storage_test.cpp)
 target_link_libraries(kelvra_host_tests PRIVATE kelvra_guest kelvra_host_runtime GTest::gtest_main)
 target_compile_options(kelvra_host_tests PRIVATE ${KELVRA_WARNINGS})

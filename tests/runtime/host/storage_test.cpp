@@ -145,6 +145,53 @@ TEST_F(Storage, StrayTemporaryFileIsOverwritten) {
     EXPECT_EQ(files_ending_tmp(), 0);
 }
 
+// Whatever a crash or another program left at the temporary file's name is
+// replaced, never written through: links are not followed, and the stored
+// file is a plain file that only its owner can read.
+TEST_F(Storage, TemporaryNameIsNeverWrittenThrough) {
+    const std::string temp = stored("tower") + ".tmp";
+    const std::string victim = home_ + "/victim.txt";
+    const std::string absent = home_ + "/absent.txt";
+    struct Planted {
+        const char* what;
+        void (*plant)(const std::string& temp, const std::string& victim, const std::string& absent);
+    };
+    const Planted cases[] = {
+        {"link to a file", [](const std::string& t, const std::string& v, const std::string&) {
+             symlink(v.c_str(), t.c_str());
+         }},
+        {"dangling link", [](const std::string& t, const std::string&, const std::string& a) {
+             symlink(a.c_str(), t.c_str());
+         }},
+        {"FIFO", [](const std::string& t, const std::string&, const std::string&) { mkfifo(t.c_str(), 0600); }},
+        {"link to the stored file", [](const std::string& t, const std::string&, const std::string&) {
+             symlink("tower.ascii", t.c_str());
+         }},
+    };
+    for (const Planted& c : cases) {
+        FILE* f = std::fopen(victim.c_str(), "wb");
+        std::fputs("VICTIM", f);
+        std::fclose(f);
+        put("tower", "OLD");
+        c.plant(temp, victim, absent);
+        struct stat info;
+        ASSERT_EQ(lstat(temp.c_str(), &info), 0) << c.what;
+
+        ASSERT_EQ(storage_write("tobrel_tower", "tower", "NEW", 3), 1) << c.what;
+        EXPECT_EQ(get("tower"), "NEW") << c.what;
+        ASSERT_EQ(lstat(stored("tower").c_str(), &info), 0) << c.what;
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << c.what;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << c.what;
+        EXPECT_EQ(files_ending_tmp(), 0) << c.what;
+        f = std::fopen(victim.c_str(), "rb");
+        char text[16] = {};
+        std::fread(text, 1, sizeof text - 1, f);
+        std::fclose(f);
+        EXPECT_STREQ(text, "VICTIM") << c.what;
+        EXPECT_NE(lstat(absent.c_str(), &info), 0) << c.what << ": nothing is made where a link pointed";
+    }
+}
+
 TEST_F(Storage, EmptyTextIsStoredAndReadAsZero) {
     ASSERT_EQ(storage_write("tobrel_tower", "tower", "", 0), 1);
     EXPECT_EQ(get("tower"), "");

@@ -1,0 +1,95 @@
+// The stored save code under unusual and hostile files, as the running game
+// meets them: the probe build of the game (the real host entry and guest)
+// saves often into a temporary data home in which a test has planted links,
+// FIFOs or a read-only folder.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "../../process_run.h"
+#include "../../save_code_check.h"
+
+namespace {
+
+std::string read_all(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return "<missing>";
+    std::string s;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) s.push_back(static_cast<char>(c));
+    std::fclose(f);
+    return s;
+}
+
+void write_all(const std::string& path, const std::string& content) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(content.data(), 1, content.size(), f);
+    std::fclose(f);
+}
+
+// A temporary data home with the game's preference folder made in it.
+struct DataHome {
+    std::string home, dir;  // dir ends with "/"
+    DataHome() {
+        char pattern[] = "/tmp/kelvra_store_XXXXXX";
+        home = mkdtemp(pattern);
+        mkdir((home + "/KelvraLang").c_str(), 0700);
+        dir = home + "/KelvraLang/tobrel_tower/";
+        mkdir(dir.c_str(), 0700);
+    }
+    std::string save() const { return dir + "tower.ascii"; }
+    std::string temp() const { return dir + "tower.ascii.tmp"; }
+    // The probe, saving every `every` ticks, stopped once it logged `saves` saves.
+    ProcessSpec probe(int every, int saves) const {
+        ProcessSpec spec;
+        spec.exe = KELVRA_PROBE_EXE;
+        spec.env = {{"HOME", home}, {"XDG_DATA_HOME", home}, {"KELVRA_PROBE_SAVE_EVERY", std::to_string(every)}};
+        spec.stop_after = "Kelvra probe saved: code=";
+        spec.stop_count = saves;
+        return spec;
+    }
+};
+
+TEST(StorageProcess, TheSaveCodeReaderKnowsTheFormat) {
+    SaveCodeFields f{};
+    ASSERT_TRUE(read_save_code("1000:00000000001923603", &f));
+    EXPECT_EQ(f.hearts, 10);
+    EXPECT_EQ(f.floors, 3);
+    ASSERT_TRUE(read_save_code("100CB01H^01S4021K346034", &f));
+    EXPECT_EQ(f.hearts, 1234);
+    EXPECT_EQ(f.taps, 99);
+    for (const char* bad : {"", "2000:00000000001923603", "1000:00000000001923603x", "1000:0000000000192360",
+                            "1000:0000000b001923603", "1000:00000000001903603", "1000:00000000001993603"}) {
+        EXPECT_FALSE(read_save_code(bad, nullptr)) << bad;
+    }
+}
+
+// A link planted at the temporary file's name, pointing at another file of
+// the user's, must neither be written through nor end up as the save.
+TEST(StorageProcess, PlantedLinkAtTheTemporaryFileIsNotFollowed) {
+    const DataHome h;
+    const std::string victim = h.home + "/victim.txt";
+    write_all(victim, "VICTIM");
+    ASSERT_EQ(symlink(victim.c_str(), h.temp().c_str()), 0);
+
+    const ProcessOutcome o = run_process(h.probe(1, 3));
+    ASSERT_FALSE(o.timed_out) << o.output;
+    EXPECT_EQ(o.exit_code, 0) << o.output;
+    EXPECT_EQ(read_all(victim), "VICTIM") << "the file the link pointed at is untouched";
+
+    struct stat info;
+    ASSERT_EQ(lstat(h.save().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << "the save is a plain file, not the planted link";
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "only the player may read the save";
+    EXPECT_TRUE(read_save_code(read_all(h.save()), nullptr)) << read_all(h.save());
+    EXPECT_NE(lstat(h.temp().c_str(), &info), 0) << "no temporary file or link remains";
+}
+
+}  // namespace
