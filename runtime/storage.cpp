@@ -1,9 +1,11 @@
 #include "storage.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <SDL3/SDL_filesystem.h>
+#include <SDL3/SDL_log.h>
 #include <SDL3/SDL_stdinc.h>
 
 #include <cerrno>
@@ -38,6 +40,25 @@ bool sync_parent_directory(const char* path) {
     const bool ok = synced == 0 || errno == EINVAL;
     close(fd);
     return ok;
+}
+
+// Reads until capacity bytes or the end of the file; the count, or -1.
+ssize_t read_up_to(int fd, char* buffer, size_t capacity) {
+    size_t done = 0;
+    while (done < capacity) {
+        const ssize_t n = read(fd, buffer + done, capacity - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// A stored text that exists but cannot be taken is logged, so that a player
+// or a bug report can see why a new game started.
+void read_failed(const char* folder, const char* key, const char* operation, const char* error) {
+    SDL_Log("Kelvra storage: read failed folder=%s key=%s operation=%s error=%s", folder, key, operation, error);
 }
 
 // Writes all length bytes, going on after a short or interrupted write.
@@ -81,15 +102,29 @@ int32_t storage_read(const char* folder, const char* key, char* buffer, int32_t 
     if (buffer == nullptr || capacity <= 0) return -1;
     char path[kStoragePathMaxChars + 1];
     if (!storage_path(folder, key, path, sizeof path)) return -1;
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return -1;
-    const size_t count = std::fread(buffer, 1, static_cast<size_t>(capacity), file);
-    const bool failed = std::ferror(file) != 0;
+    // Opened without blocking and taken only when it is a regular file: a
+    // FIFO or a device in the stored file's place would otherwise hold the
+    // game at its start for ever.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        // No stored text yet is the ordinary start of a new game.
+        if (errno != ENOENT) read_failed(folder, key, "open", std::strerror(errno));
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        read_failed(folder, key, "open", "not a regular file");
+        return -1;
+    }
+    const ssize_t count = read_up_to(fd, buffer, static_cast<size_t>(capacity));
     // The file must end here: one more byte means it is longer than capacity.
-    const bool at_end = !failed && std::fgetc(file) == EOF && std::feof(file) != 0;
-    std::fclose(file);
-    if (failed || !at_end) return -1;
-    if (!printable(buffer, count)) return -1;
+    char extra;
+    const ssize_t more = count < 0 ? -1 : read_up_to(fd, &extra, 1);
+    if (count < 0 || more < 0) read_failed(folder, key, "read", std::strerror(errno));
+    close(fd);
+    if (count < 0 || more != 0) return -1;
+    if (!printable(buffer, static_cast<size_t>(count))) return -1;
     return static_cast<int32_t>(count);
 }
 

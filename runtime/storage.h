@@ -18,8 +18,10 @@ bool storage_name_valid(const char* name);
 bool storage_path(const char* folder, const char* key, char* out, size_t capacity);
 
 // Reads the stored text into buffer. Returns the byte count (0 for an empty
-// text) or -1: bad arguments, no such file, a file longer than capacity, or
-// a byte outside 32..126.
+// text) or -1: bad arguments, no such file, something other than a regular
+// file (refused without blocking), a file longer than capacity, or a byte
+// outside 32..126. A file that is there but cannot be opened or read is
+// logged ("Kelvra storage: read failed ...").
 int32_t storage_read(const char* folder, const char* key, char* buffer, int32_t capacity);
 
 // Stores length bytes (all 32..126) under the key: written to "<path>.tmp"

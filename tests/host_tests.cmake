@@ -21,13 +21,15 @@ add_executable(kelvra_host_tests
   runtime/host/runtime_driver_test.cpp
   runtime/host/storage_path_length_test.cpp
   runtime/host/storage_process_test.cpp
-  runtime/host/storage_test.cpp)
+  runtime/host/storage_test.cpp
+  tools/replay_tool_test.cpp)
 target_link_libraries(kelvra_host_tests PRIVATE kelvra_guest kelvra_host_runtime GTest::gtest_main)
 target_compile_options(kelvra_host_tests PRIVATE ${KELVRA_WARNINGS})
 target_compile_definitions(kelvra_host_tests PRIVATE
   KELVRA_GAME_EXE="$<TARGET_FILE:tobrel_raroz>"
-  KELVRA_PROBE_EXE="$<TARGET_FILE:kelvra_host_probe>")
-add_dependencies(kelvra_host_tests tobrel_raroz kelvra_host_probe)
+  KELVRA_PROBE_EXE="$<TARGET_FILE:kelvra_host_probe>"
+  KELVRA_REPLAY_TOOL="$<TARGET_FILE:kelvra_replay>")
+add_dependencies(kelvra_host_tests tobrel_raroz kelvra_host_probe kelvra_replay)
 kelvra_uses_state_slots(kelvra_host_tests)
 gtest_discover_tests(kelvra_host_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=dummy;SDL_AUDIO_DRIVER=dummy")

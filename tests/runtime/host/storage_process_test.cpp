@@ -92,4 +92,36 @@ TEST(StorageProcess, PlantedLinkAtTheTemporaryFileIsNotFollowed) {
     EXPECT_NE(lstat(h.temp().c_str(), &info), 0) << "no temporary file or link remains";
 }
 
+// A FIFO in the save's place is refused at once, with a line saying so; the
+// game starts as for any unusable stored text, a new game, and its next save
+// replaces the FIFO with a plain file.
+TEST(StorageProcess, FifoInPlaceOfTheSaveStartsANewGame) {
+    const DataHome h;
+    ASSERT_EQ(mkfifo(h.save().c_str(), 0600), 0);
+    const std::string refused =
+        "Kelvra storage: read failed folder=tobrel_tower key=tower operation=open error=not a regular file";
+
+    ProcessSpec game;
+    game.exe = KELVRA_GAME_EXE;
+    game.env = {{"HOME", h.home}, {"XDG_DATA_HOME", h.home}};
+    game.stop_after = "Kelvra window presentation";
+    game.limit_seconds = 15;
+    const ProcessOutcome o = run_process(game);
+    ASSERT_FALSE(o.timed_out) << "the game blocked at its start:\n" << o.output;
+    EXPECT_EQ(o.exit_code, 0) << o.output;
+    EXPECT_EQ(count_of(o.output, refused + "\n"), 1u) << o.output;
+
+    const ProcessOutcome p = run_process(h.probe(1, 2));
+    ASSERT_FALSE(p.timed_out) << p.output;
+    EXPECT_EQ(p.exit_code, 0) << p.output;
+    EXPECT_NE(p.output.find("Kelvra probe main: code_length=0 hearts=10\n"), std::string::npos)
+        << "a new game (10 hearts) started:\n" << p.output;
+    struct stat info;
+    ASSERT_EQ(lstat(h.save().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    SaveCodeFields fields{};
+    ASSERT_TRUE(read_save_code(read_all(h.save()), &fields)) << read_all(h.save());
+    EXPECT_GT(fields.hearts, 10) << "the probe's hearts were saved";
+}
+
 }  // namespace

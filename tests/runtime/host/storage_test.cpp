@@ -116,6 +116,26 @@ TEST_F(Storage, UnprintableStoredBytesAreRefused) {
     }
 }
 
+// Only a regular file is read; a FIFO, a directory or a device in the stored
+// file's place is refused at once instead of blocking or reading forever.
+TEST_F(Storage, OnlyRegularFilesAreRead) {
+    const std::string path = stored("tower");
+    char buffer[16];
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(storage_read("tobrel_tower", "tower", buffer, 16), -1);
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    EXPECT_EQ(storage_read("tobrel_tower", "tower", buffer, 16), -1);
+    ASSERT_EQ(rmdir(path.c_str()), 0);
+    ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+    EXPECT_EQ(storage_read("tobrel_tower", "tower", buffer, 16), -1);
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    // A link to a regular file is read as that file.
+    put("real", "CODE");
+    ASSERT_EQ(symlink("real.ascii", path.c_str()), 0);
+    EXPECT_EQ(storage_read("tobrel_tower", "tower", buffer, 16), 4);
+}
+
 TEST_F(Storage, FailedWriteLeavesStoredFileUnchanged) {
     ASSERT_EQ(storage_write("tobrel_tower", "tower", "KEEP", 4), 1);
     EXPECT_EQ(storage_write("tobrel_tower", "tower", "a\tb", 3), 0);
