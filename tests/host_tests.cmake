@@ -18,6 +18,7 @@ add_executable(kelvra_host_tests
   runtime/host/pacing_test.cpp
   runtime/host/provenance_test.cpp
   runtime/host/replay_import_test.cpp
+  runtime/host/replay_process_test.cpp
   runtime/host/runtime_driver_test.cpp
   runtime/host/storage_path_length_test.cpp
   runtime/host/storage_process_test.cpp
