@@ -5,12 +5,13 @@
 #include <unistd.h>
 
 #include <SDL3/SDL_filesystem.h>
-#include <SDL3/SDL_log.h>
 #include <SDL3/SDL_stdinc.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "storage_log.h"
 
 namespace {
 
@@ -55,18 +56,13 @@ ssize_t read_up_to(int fd, char* buffer, size_t capacity) {
     return static_cast<ssize_t>(done);
 }
 
-// A stored text that exists but cannot be taken is logged, so that a player
-// or a bug report can see why a new game started.
-void read_failed(const char* folder, const char* key, const char* operation, const char* error) {
-    SDL_Log("Kelvra storage: read failed folder=%s key=%s operation=%s error=%s", folder, key, operation, error);
-}
-
 // Writes all length bytes, going on after a short or interrupted write.
 bool write_all(int fd, const char* data, size_t length) {
     size_t done = 0;
     while (done < length) {
         const ssize_t n = write(fd, data + done, length - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;  // no progress: reported as an I/O error
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
@@ -88,14 +84,29 @@ bool storage_name_valid(const char* name) {
     return length > 0;
 }
 
-bool storage_path(const char* folder, const char* key, char* out, size_t capacity) {
+namespace {
+
+// The stored file's path, or false with the reason in *why.
+bool build_path(const char* folder, const char* key, char* out, size_t capacity, const char** why) {
+    *why = "invalid folder or key";
     if (!storage_name_valid(folder) || !storage_name_valid(key) || out == nullptr) return false;
     char* directory = SDL_GetPrefPath(kOrganisation, folder);
-    if (directory == nullptr) return false;
+    if (directory == nullptr) {
+        *why = "no preference directory";
+        return false;
+    }
     const int written = std::snprintf(out, capacity, "%s%s.ascii", directory, key);
     SDL_free(directory);
+    *why = std::strerror(ENAMETOOLONG);
     return written >= 0 && static_cast<size_t>(written) <= kStoragePathMaxChars &&
            static_cast<size_t>(written) < capacity;
+}
+
+}  // namespace
+
+bool storage_path(const char* folder, const char* key, char* out, size_t capacity) {
+    const char* why = nullptr;
+    return build_path(folder, key, out, capacity, &why);
 }
 
 int32_t storage_read(const char* folder, const char* key, char* buffer, int32_t capacity) {
@@ -108,20 +119,20 @@ int32_t storage_read(const char* folder, const char* key, char* buffer, int32_t 
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         // No stored text yet is the ordinary start of a new game.
-        if (errno != ENOENT) read_failed(folder, key, "open", std::strerror(errno));
+        if (errno != ENOENT) storage_log_read_failed(folder, key, "open", std::strerror(errno));
         return -1;
     }
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
-        read_failed(folder, key, "open", "not a regular file");
+        storage_log_read_failed(folder, key, "open", "not a regular file");
         return -1;
     }
     const ssize_t count = read_up_to(fd, buffer, static_cast<size_t>(capacity));
     // The file must end here: one more byte means it is longer than capacity.
     char extra;
     const ssize_t more = count < 0 ? -1 : read_up_to(fd, &extra, 1);
-    if (count < 0 || more < 0) read_failed(folder, key, "read", std::strerror(errno));
+    if (count < 0 || more < 0) storage_log_read_failed(folder, key, "read", std::strerror(errno));
     close(fd);
     if (count < 0 || more != 0) return -1;
     if (!printable(buffer, static_cast<size_t>(count))) return -1;
@@ -129,10 +140,17 @@ int32_t storage_read(const char* folder, const char* key, char* buffer, int32_t 
 }
 
 int32_t storage_write(const char* folder, const char* key, const char* data, int32_t length) {
-    if (data == nullptr || length < 0) return 0;
+    // A call that names no valid key or passes no text is refused; every
+    // failure after that is a failed save worth a line in the log.
+    if (data == nullptr || length < 0 || !storage_name_valid(folder) || !storage_name_valid(key)) return 0;
+    const auto failed = [&](const char* operation, const char* error) {
+        storage_log_write_failed(folder, key, operation, error);
+        return 0;
+    };
     char path[kStoragePathMaxChars + 1];
-    if (!storage_path(folder, key, path, sizeof path)) return 0;
-    if (!printable(data, static_cast<size_t>(length))) return 0;
+    const char* why = nullptr;
+    if (!build_path(folder, key, path, sizeof path, &why)) return failed("path", why);
+    if (!printable(data, static_cast<size_t>(length))) return failed("check", "text is not printable ASCII");
     char temp[kStoragePathMaxChars + 8 + 1];
     std::snprintf(temp, sizeof temp, "%s%s", path, kTempSuffix);
 
@@ -144,14 +162,29 @@ int32_t storage_write(const char* folder, const char* key, const char* data, int
     // What cannot be unlinked (a directory, say) stays and fails the open.
     unlink(temp);
     const int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return 0;
-    const bool written = write_all(fd, data, static_cast<size_t>(length));
+    if (fd < 0) return failed("open", std::strerror(errno));
+    const char* operation = nullptr;
+    int error = 0;
     // The data must be on the disk before the rename makes it the stored text.
-    const bool synced = written && fsync(fd) == 0;
-    const bool closed = close(fd) == 0;
-    if (!written || !synced || !closed || rename(temp, path) != 0) {
-        unlink(temp);
-        return 0;
+    if (!write_all(fd, data, static_cast<size_t>(length))) {
+        operation = "write";
+    } else if (fsync(fd) != 0) {
+        operation = "sync";
     }
-    return sync_parent_directory(path) ? 1 : 0;
+    if (operation != nullptr) error = errno;
+    if (close(fd) != 0 && operation == nullptr) {
+        operation = "close";
+        error = errno;
+    }
+    if (operation == nullptr && rename(temp, path) != 0) {
+        operation = "rename";
+        error = errno;
+    }
+    if (operation != nullptr) {
+        unlink(temp);
+        return failed(operation, std::strerror(error));
+    }
+    if (!sync_parent_directory(path)) return failed("sync_directory", std::strerror(errno));
+    storage_log_write_succeeded(folder, key);
+    return 1;
 }

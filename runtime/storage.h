@@ -27,7 +27,9 @@ int32_t storage_read(const char* folder, const char* key, char* buffer, int32_t 
 // Stores length bytes (all 32..126) under the key: written to "<path>.tmp"
 // (created anew with mode 0600, never through an existing file or link),
 // synced, then renamed over the file and the directory synced.
-// Returns 1, or 0 with the stored file untouched.
+// Returns 1, or 0 with the stored file untouched. Failures after the
+// arguments were accepted are logged once per distinct reason, and the first
+// success after them once (see storage_log.h).
 int32_t storage_write(const char* folder, const char* key, const char* data, int32_t length);
 
 // While a replay is driven the guest's services leave the player's stored

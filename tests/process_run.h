@@ -11,7 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <grp.h>
+
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -27,7 +30,17 @@ struct ProcessSpec {
     int stop_signal = SIGTERM;      // SDL turns SIGTERM into a quit event
     int limit_seconds = 30;         // a run still going then is killed
     rlim_t address_space = 0;       // RLIMIT_AS for the program when nonzero
+    uid_t uid = 0;                  // when nonzero, the program runs as this user...
+    gid_t gid = 0;                  // ...and group, without supplementary groups
+    // Called with the output so far whenever more has arrived.
+    std::function<void(const std::string& output)> on_output;
 };
+
+// Exit codes of the child when it could not become the program.
+inline constexpr int kRunCannotChdir = 120;
+inline constexpr int kRunCannotExec = 121;
+inline constexpr int kRunCannotLimit = 122;
+inline constexpr int kRunCannotSwitchUser = 123;
 
 struct ProcessOutcome {
     int exit_code = -1;  // as the shell sees it (0..255), -1 when ended by a signal
@@ -59,10 +72,13 @@ inline ProcessOutcome run_process(const ProcessSpec& spec) {
         setenv("SDL_VIDEO_DRIVER", "dummy", 1);
         setenv("KELVRA_WINDOW_HIDDEN", "1", 1);
         for (const auto& [name, value] : spec.env) setenv(name.c_str(), value.c_str(), 1);
-        if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(120);
+        if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(kRunCannotChdir);
         if (spec.address_space != 0) {
             const rlimit limit{spec.address_space, spec.address_space};
-            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(122);
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(kRunCannotLimit);
+        }
+        if (spec.uid != 0 && (setgroups(0, nullptr) != 0 || setgid(spec.gid) != 0 || setuid(spec.uid) != 0)) {
+            _exit(kRunCannotSwitchUser);
         }
         std::vector<std::string> args = spec.args;
         std::string exe = spec.exe;
@@ -70,7 +86,7 @@ inline ProcessOutcome run_process(const ProcessSpec& spec) {
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         execv(exe.c_str(), argv.data());
-        _exit(121);
+        _exit(kRunCannotExec);
     }
     close(fds[1]);
     ProcessOutcome outcome;
@@ -83,6 +99,7 @@ inline ProcessOutcome run_process(const ProcessSpec& spec) {
             const ssize_t n = read(fds[0], buffer, sizeof buffer);
             if (n <= 0) break;
             outcome.output.append(buffer, static_cast<size_t>(n));
+            if (spec.on_output) spec.on_output(outcome.output);
         }
         if (!stopped && !spec.stop_after.empty() &&
             count_of(outcome.output, spec.stop_after) >= static_cast<size_t>(spec.stop_count)) {

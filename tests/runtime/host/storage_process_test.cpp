@@ -2,6 +2,8 @@
 // meets them: the probe build of the game (the real host entry and guest)
 // saves often into a temporary data home in which a test has planted links,
 // FIFOs or a read-only folder.
+#include <link.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "../../process_run.h"
 #include "../../save_code_check.h"
@@ -122,6 +125,77 @@ TEST(StorageProcess, FifoInPlaceOfTheSaveStartsANewGame) {
     SaveCodeFields fields{};
     ASSERT_TRUE(read_save_code(read_all(h.save()), &fields)) << read_all(h.save());
     EXPECT_GT(fields.hearts, 10) << "the probe's hearts were saved";
+}
+
+// Changes the owner of the data home and everything in it.
+void give_to(const std::string& home, const std::string& dir, uid_t uid, gid_t gid) {
+    for (const std::string& path : {home, home + "/KelvraLang", dir}) ASSERT_EQ(chown(path.c_str(), uid, gid), 0);
+}
+
+int note_library(dl_phdr_info* info, size_t, void* out) {
+    const std::string path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+    if (path.rfind("/", 0) == 0 && path.rfind("/lib", 0) != 0 && path.rfind("/usr/", 0) != 0) {
+        static_cast<std::vector<std::string>*>(out)->push_back(path);
+    }
+    return 0;
+}
+
+// Shared libraries from outside the system's folders (SDL built for this
+// checkout, say) may lie where only their owner can enter: they are copied
+// into `lib_dir`, to be found there through LD_LIBRARY_PATH. This test links
+// the same libraries as the probe.
+void copy_private_libraries(const std::string& lib_dir) {
+    std::vector<std::string> libraries;
+    dl_iterate_phdr(note_library, &libraries);
+    ASSERT_EQ(mkdir(lib_dir.c_str(), 0755), 0);
+    for (const std::string& from : libraries) {
+        const std::string to = lib_dir + from.substr(from.rfind('/'));
+        write_all(to, read_all(from));
+        chmod(to.c_str(), 0755);
+    }
+}
+
+// With a read-only save folder every save fails. The failure is logged once,
+// not once a save, and when the folder can be written again the next save
+// says so, once.
+TEST(StorageProcess, ReadOnlyFolderIsLoggedOnceAndItsRecoveryToo) {
+    const DataHome h;
+    ProcessSpec spec = h.probe(1, 1);
+    if (getuid() == 0) {
+        // Root writes into read-only folders: the game runs as an ordinary user.
+        const passwd* nobody = getpwnam("nobody");
+        if (nobody == nullptr) GTEST_SKIP() << "running as root without a user 'nobody' to switch to";
+        spec.uid = nobody->pw_uid;
+        spec.gid = nobody->pw_gid;
+        give_to(h.home, h.dir, spec.uid, spec.gid);
+        copy_private_libraries(h.home + "/lib");
+        spec.env.emplace_back("LD_LIBRARY_PATH", h.home + "/lib");
+    }
+    ASSERT_EQ(chmod(h.dir.c_str(), 0500), 0);
+    const std::string failed =
+        "Kelvra storage: write failed folder=tobrel_tower key=tower operation=open error=Permission denied\n";
+    const std::string works = "Kelvra storage: saving works again folder=tobrel_tower key=tower\n";
+    bool writable = false;
+    spec.on_output = [&](const std::string& output) {
+        const size_t at = output.find(failed);
+        if (!writable && at != std::string::npos && count_of(output.substr(at), "Kelvra probe saved") >= 5) {
+            writable = chmod(h.dir.c_str(), 0700) == 0;
+        }
+    };
+    spec.stop_after = works;
+    spec.limit_seconds = 20;
+    const ProcessOutcome o = run_process(spec);
+    if (o.exit_code == kRunCannotSwitchUser || o.exit_code == kRunCannotExec) {
+        GTEST_SKIP() << "the probe cannot run as user " << spec.uid << " (exit " << o.exit_code << ")";
+    }
+    ASSERT_FALSE(o.timed_out) << o.output;
+    EXPECT_EQ(o.exit_code, 0) << o.output;
+    EXPECT_TRUE(writable);
+    EXPECT_EQ(count_of(o.output, failed), 1u) << o.output;
+    EXPECT_EQ(count_of(o.output, works), 1u) << o.output;
+    EXPECT_LT(o.output.find(failed), o.output.find(works));
+    EXPECT_EQ(count_of(o.output, "Kelvra storage:"), 2u) << "nothing else of storage is logged:\n" << o.output;
+    EXPECT_TRUE(read_save_code(read_all(h.save()), nullptr)) << read_all(h.save());
 }
 
 }  // namespace
