@@ -71,4 +71,27 @@ TEST(ReplayProcess, ParserOutOfMemoryIsAnAllocationFailure) {
 #endif
 }
 
+// Member names come from the file; in the log every byte that is not
+// printable ASCII is escaped, so the file's bytes never reach the terminal
+// or log reader raw.
+TEST(ReplayProcess, MemberNamesReachTheLogEscaped) {
+    const std::string path = temp_dir() + "/names.json";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("{\"caf\xc3\xa9\x1b[31m\xff\": 1}", f);
+    std::fclose(f);
+    const ProcessOutcome o = run_process(game(path));
+    EXPECT_EQ(o.exit_code, kExitMinusOne) << o.output;
+    const std::string escaped = "replay object contains unknown field 'caf\\xc3\\xa9\\x1b[31m\\xff'";
+    const std::vector<std::string> lines = lines_starting(o.output, "Kelvra replay");
+    ASSERT_EQ(lines.size(), 2u) << o.output;
+    EXPECT_EQ(lines[0], "Kelvra replay receipt: code=unknown_field tick=0 interval_start=0 verified=0 completed=0 "
+                        "diagnostic=" + escaped);
+    EXPECT_EQ(lines[1], "Kelvra replay unknown_field at tick 0: " + escaped);
+    for (const char c : o.output) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte == '\n' || (byte >= 32 && byte < 127)) << "raw byte " << static_cast<int>(byte);
+    }
+}
+
 }  // namespace
