@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "font_check.h"
 #include "gfx_context.h"
 #include "kelvra_guest_abi.h"
 #include "state_registry.h"
@@ -89,13 +90,13 @@ bool bake(FontSlot& f, int32_t slot) {
             break;
         }
     }
-    std::vector<uint8_t> rgba(static_cast<size_t>(side) * side * 4);
-    for (size_t p = 0; p < coverage.size(); ++p) {
-        rgba[4 * p] = rgba[4 * p + 1] = rgba[4 * p + 2] = 255;
-        rgba[4 * p + 3] = coverage[p];
-    }
     SDL_Texture* texture = nullptr;
     if (SDL_Renderer* renderer = gfx_renderer()) {
+        std::vector<uint8_t> rgba(static_cast<size_t>(side) * side * 4);
+        for (size_t p = 0; p < coverage.size(); ++p) {
+            rgba[4 * p] = rgba[4 * p + 1] = rgba[4 * p + 2] = 255;
+            rgba[4 * p + 3] = coverage[p];
+        }
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, side, side);
         if (texture == nullptr) return false;
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -221,7 +222,10 @@ int32_t kelvra_load_font(const char* path, int32_t logical_size) {
     FontSlot& f = g_fonts[slot];
     clear_keeping_generation(f);
     int32_t ascent = 0, descent = 0, gap = 0;
-    const bool valid = stbtt_InitFont(&f.info, bytes, 0) != 0;
+    // stb_truetype reads the file without bounds: it is handed only bytes
+    // whose every table and glyph it will read has been checked.
+    const bool valid =
+        font_check(bytes, static_cast<size_t>(length)) == nullptr && stbtt_InitFont(&f.info, bytes, 0) != 0;
     if (valid) stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
     if (!valid || ascent - descent <= 0) {
         std::free(bytes);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "atlas_pages.h"
+#include "font_mutations.h"
 #include "fonts.h"
 #include "frame_draw.h"
 #include "gfx_context.h"
@@ -487,6 +488,31 @@ TEST_F(GfxRender, BadFontFilesAndSlots) {
         ASSERT_GT(kelvra_load_font("assets/fonts/LilitaOne-Regular.ttf", size), 0) << size;
     }
     EXPECT_EQ(kelvra_load_font("assets/fonts/LilitaOne-Regular.ttf", 33), 0);  // no free font slots
+}
+
+// A font broken where stb_truetype reads without bounds (its table
+// directory, table sizes, character map, glyph locations, boxes, outlines,
+// composite glyphs) is refused through the loader's failure path instead of
+// being read past its end; a sound font loads after all of them.
+TEST_F(GfxRender, MalformedFontsAreRefused) {
+    const fs::path real = g_root / "assets/fonts/LilitaOne-Regular.ttf";
+    if (!fs::exists(real)) GTEST_SKIP() << "fonts not installed";
+    const font_mutations::Bytes original = font_mutations::read_file(real.string());
+    capture_logs();
+    int n = 0;
+    for (const font_mutations::Mutation& m : font_mutations::mutations()) {
+        font_mutations::Bytes bytes = original;
+        m.apply(bytes);
+        const std::string name = "assets/broken_" + std::to_string(n++) + ".ttf";
+        write_text(g_root / name, std::string(bytes.begin(), bytes.end()));
+        char resolved[1024];
+        ASSERT_TRUE(test_resolver(name.c_str(), resolved, sizeof resolved));
+        g_log.clear();
+        EXPECT_EQ(kelvra_load_font(name.c_str(), 24), 0) << m.name;
+        EXPECT_EQ(std::string(SDL_GetError()), std::string("Font data is invalid: ") + resolved) << m.name;
+        EXPECT_TRUE(logged(std::string("kelvra_load_font: stbtt_InitFont failed for ") + resolved)) << m.name;
+    }
+    EXPECT_GT(kelvra_load_font("assets/fonts/LilitaOne-Regular.ttf", 24), 0) << "no slot was taken by a refused font";
 }
 
 TEST_F(GfxRender, LetterboxBarsAreBlackAndTheCanvasGetsTheClearColour) {
