@@ -61,6 +61,19 @@ void clear_keeping_generation(FontSlot& f) {
     f.retired = retired;
 }
 
+// The widest glyph box of characters 32..126 in pixels at raster size R, as
+// the baker measures it.
+int32_t widest_glyph(const FontSlot& f, int32_t R) {
+    const float scale = stbtt_ScaleForPixelHeight(&f.info, static_cast<float>(R));
+    int32_t widest = 0;
+    for (int32_t c = kFirstChar; c < kFirstChar + kGlyphCount; ++c) {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetCodepointBitmapBox(&f.info, c, scale, scale, &x0, &y0, &x1, &y1);
+        if (x1 - x0 > widest) widest = x1 - x0;
+    }
+    return widest;
+}
+
 bool bake(FontSlot& f, int32_t slot) {
     const GfxRatio ratio = gfx_font_raster_ratio();
     const int32_t L = f.logical_size;
@@ -73,6 +86,12 @@ bool bake(FontSlot& f, int32_t slot) {
     }
     const float raster_scale = R <= 0 ? 2.0f : static_cast<float>(R) / static_cast<float>(L);
     int32_t side = raster_scale <= 1.0f ? 512 : (raster_scale <= 4.0f ? 1024 : 2048);
+    // stb_truetype's baker starts a new row for a glyph that does not fit the
+    // current one and stops on an assertion (built without them, it writes
+    // past the bitmap) when the glyph is too wide even for a row of its own:
+    // an atlas narrower than the widest glyph plus its margins is one the
+    // glyphs do not fit, and is not handed to it.
+    const int32_t widest = widest_glyph(f, R);
     std::vector<unsigned char> coverage;
     stbtt_bakedchar glyphs[kGlyphCount];
     for (;; side *= 2) {
@@ -80,6 +99,7 @@ bool bake(FontSlot& f, int32_t slot) {
             SDL_Log("kelvra_load_font: BakeFontBitmap failed size=%d atlas=%d", R, side / 2);
             return false;
         }
+        if (widest + 1 >= side) continue;
         try {
             coverage.assign(static_cast<size_t>(side) * side, 0);
         } catch (const std::bad_alloc&) {
