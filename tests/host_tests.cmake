@@ -64,3 +64,14 @@ if(X11_FOUND)
   # system only waits so long for them.
   set_tests_properties(host_window_manager PROPERTIES LABELS x11 SKIP_RETURN_CODE 77 TIMEOUT 300 RUN_SERIAL TRUE)
 endif()
+
+# Saves against SIGKILL: a session that saves on every tick, killed at
+# random moments over a hundred times; the save must always be whole. Slow.
+add_executable(kelvra_save_kill_loop_test runtime/host/save_kill_loop_test.cpp)
+target_link_libraries(kelvra_save_kill_loop_test PRIVATE GTest::gtest_main)
+target_compile_options(kelvra_save_kill_loop_test PRIVATE ${KELVRA_WARNINGS})
+target_compile_definitions(kelvra_save_kill_loop_test PRIVATE KELVRA_PROBE_EXE="$<TARGET_FILE:kelvra_host_probe>")
+add_dependencies(kelvra_save_kill_loop_test kelvra_host_probe)
+add_test(NAME save_kill_loop COMMAND kelvra_save_kill_loop_test)
+set_tests_properties(save_kill_loop PROPERTIES LABELS slow TIMEOUT 900
+  ENVIRONMENT "SDL_VIDEO_DRIVER=dummy;SDL_AUDIO_DRIVER=dummy")

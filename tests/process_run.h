@@ -29,6 +29,7 @@ struct ProcessSpec {
     int stop_count = 1;             // ...this many times
     int stop_signal = SIGTERM;      // SDL turns SIGTERM into a quit event
     int limit_seconds = 30;         // a run still going then is killed
+    int kill_after_ms = 0;          // when nonzero, SIGKILL this long after the start
     rlim_t address_space = 0;       // RLIMIT_AS for the program when nonzero
     uid_t uid = 0;                  // when nonzero, the program runs as this user...
     gid_t gid = 0;                  // ...and group, without supplementary groups
@@ -90,11 +91,25 @@ inline ProcessOutcome run_process(const ProcessSpec& spec) {
     }
     close(fds[1]);
     ProcessOutcome outcome;
-    bool stopped = false;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(spec.limit_seconds);
+    bool stopped = false, killed = false;
+    const auto start = std::chrono::steady_clock::now();
+    const auto limit = start + std::chrono::seconds(spec.limit_seconds);
+    const auto kill_at = start + std::chrono::milliseconds(spec.kill_after_ms);
     for (;;) {
+        using std::chrono::milliseconds;
+        int wait_ms = 100;
+        if (spec.kill_after_ms > 0 && !killed) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= kill_at) {
+                kill(pid, SIGKILL);
+                killed = true;
+            } else {
+                const auto left = std::chrono::duration_cast<milliseconds>(kill_at - now).count();
+                wait_ms = left < wait_ms ? static_cast<int>(left) + 1 : wait_ms;
+            }
+        }
         pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 100) > 0) {
+        if (poll(&p, 1, wait_ms) > 0) {
             char buffer[4096];
             const ssize_t n = read(fds[0], buffer, sizeof buffer);
             if (n <= 0) break;

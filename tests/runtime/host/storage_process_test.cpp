@@ -15,50 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "../../process_run.h"
 #include "../../save_code_check.h"
+#include "save_session.h"
 
 namespace {
-
-std::string read_all(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return "<missing>";
-    std::string s;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) s.push_back(static_cast<char>(c));
-    std::fclose(f);
-    return s;
-}
-
-void write_all(const std::string& path, const std::string& content) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    std::fwrite(content.data(), 1, content.size(), f);
-    std::fclose(f);
-}
-
-// A temporary data home with the game's preference folder made in it.
-struct DataHome {
-    std::string home, dir;  // dir ends with "/"
-    DataHome() {
-        char pattern[] = "/tmp/kelvra_store_XXXXXX";
-        home = mkdtemp(pattern);
-        mkdir((home + "/KelvraLang").c_str(), 0700);
-        dir = home + "/KelvraLang/tobrel_tower/";
-        mkdir(dir.c_str(), 0700);
-    }
-    std::string save() const { return dir + "tower.ascii"; }
-    std::string temp() const { return dir + "tower.ascii.tmp"; }
-    // The probe, saving every `every` ticks, stopped once it logged `saves` saves.
-    ProcessSpec probe(int every, int saves) const {
-        ProcessSpec spec;
-        spec.exe = KELVRA_PROBE_EXE;
-        spec.env = {{"HOME", home}, {"XDG_DATA_HOME", home}, {"KELVRA_PROBE_SAVE_EVERY", std::to_string(every)}};
-        spec.stop_after = "Kelvra probe saved: code=";
-        spec.stop_count = saves;
-        return spec;
-    }
-};
 
 TEST(StorageProcess, TheSaveCodeReaderKnowsTheFormat) {
     SaveCodeFields f{};
@@ -79,7 +39,7 @@ TEST(StorageProcess, TheSaveCodeReaderKnowsTheFormat) {
 TEST(StorageProcess, PlantedLinkAtTheTemporaryFileIsNotFollowed) {
     const DataHome h;
     const std::string victim = h.home + "/victim.txt";
-    write_all(victim, "VICTIM");
+    ASSERT_TRUE(write_all(victim, "VICTIM"));
     ASSERT_EQ(symlink(victim.c_str(), h.temp().c_str()), 0);
 
     const ProcessOutcome o = run_process(h.probe(1, 3));
@@ -150,7 +110,7 @@ void copy_private_libraries(const std::string& lib_dir) {
     ASSERT_EQ(mkdir(lib_dir.c_str(), 0755), 0);
     for (const std::string& from : libraries) {
         const std::string to = lib_dir + from.substr(from.rfind('/'));
-        write_all(to, read_all(from));
+        ASSERT_TRUE(write_all(to, read_all(from))) << to;
         chmod(to.c_str(), 0755);
     }
 }
