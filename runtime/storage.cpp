@@ -26,21 +26,21 @@ bool printable(const char* data, size_t length) {
     return true;
 }
 
-// Syncs the directory that holds `path` so that a rename in it is durable.
-// File systems that cannot sync a directory (EINVAL) have nothing to flush.
-bool sync_parent_directory(const char* path) {
+// Syncs the directory that holds `path` so that a rename in it is durable;
+// 0, or the error. File systems that cannot sync a directory (EINVAL) have
+// nothing to flush.
+int sync_parent_directory(const char* path) {
     char directory[kStoragePathMaxChars + 1];
     const char* slash = std::strrchr(path, '/');
-    if (slash == nullptr) return true;
+    if (slash == nullptr) return 0;
     const size_t length = slash == path ? 1 : static_cast<size_t>(slash - path);
     std::memcpy(directory, path, length);
     directory[length] = '\0';
     const int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const int synced = fsync(fd);
-    const bool ok = synced == 0 || errno == EINVAL;
+    if (fd < 0) return errno;
+    const int error = fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
     close(fd);
-    return ok;
+    return error;
 }
 
 // Reads until capacity bytes or the end of the file; the count, or -1.
@@ -184,7 +184,8 @@ int32_t storage_write(const char* folder, const char* key, const char* data, int
         unlink(temp);
         return failed(operation, std::strerror(error));
     }
-    if (!sync_parent_directory(path)) return failed("sync_directory", std::strerror(errno));
+    const int synced = sync_parent_directory(path);
+    if (synced != 0) return failed("sync_directory", std::strerror(synced));
     storage_log_write_succeeded(folder, key);
     return 1;
 }

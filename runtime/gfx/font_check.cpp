@@ -285,17 +285,14 @@ struct GlyphWalk {
         return true;
     }
 
-    // A simple glyph: contour ends, instructions, flags and coordinates all
-    // inside the glyph, and no contour that makes stb_truetype look at a
-    // point after the last.
     // One coordinate of every point: a byte whose sign a flag gives, the same
     // value again, or a signed 16-bit change.
     void read_deltas(const std::vector<uint8_t>& flags, uint8_t short_flag, uint8_t same_flag, uint64_t at,
                      std::vector<int16_t>* out) const {
-        int32_t v = 0;
+        int64_t v = 0;  // 65536 changes of 32768 reach 2^31
         for (size_t i = 0; i < flags.size(); ++i) {
             if (flags[i] & short_flag) {
-                const int32_t d = f.bytes[at++];
+                const int64_t d = f.bytes[at++];
                 v += (flags[i] & same_flag) ? d : -d;
             } else if (!(flags[i] & same_flag)) {
                 v += static_cast<int16_t>(static_cast<uint16_t>((f.bytes[at] << 8) | f.bytes[at + 1]));
@@ -305,6 +302,9 @@ struct GlyphWalk {
         }
     }
 
+    // A simple glyph: contour ends, instructions, flags and coordinates all
+    // inside the glyph, and no contour that makes stb_truetype look at a
+    // point after the last.
     bool simple(uint64_t begin, uint64_t end, uint32_t contours, uint32_t* count, Extent* extent) {
         const Table g{begin, end - begin, true};
         const uint64_t ends = begin + 10;
@@ -359,8 +359,6 @@ struct GlyphWalk {
         return true;
     }
 
-    // A composite glyph: its parts placed by offsets (stb_truetype cannot
-    // place them by matching points), each part checked in turn.
     // Adds a part's coordinates placed as stb_truetype places them, in
     // single precision: each coordinate pair (x, y) becomes
     // m * (a x + c y + e), n * (b x + d y + f), kept as a 16-bit value. Each
@@ -368,8 +366,9 @@ struct GlyphWalk {
     // come from the corners of its extent.
     bool place(const Extent& part, const float mtx[6], Extent* extent) {
         if (part.empty) return true;
-        const float m = static_cast<float>(std::sqrt(mtx[0] * mtx[0] + mtx[1] * mtx[1]));
-        const float n = static_cast<float>(std::sqrt(mtx[2] * mtx[2] + mtx[3] * mtx[3]));
+        // The sums in single precision, their square roots in double.
+        const float m = static_cast<float>(std::sqrt(static_cast<double>(mtx[0] * mtx[0] + mtx[1] * mtx[1])));
+        const float n = static_cast<float>(std::sqrt(static_cast<double>(mtx[2] * mtx[2] + mtx[3] * mtx[3])));
         for (const int32_t cx : {part.x0, part.x1}) {
             for (const int32_t cy : {part.y0, part.y1}) {
                 const float x = static_cast<float>(cx), y = static_cast<float>(cy);
@@ -384,6 +383,8 @@ struct GlyphWalk {
         return true;
     }
 
+    // A composite glyph: its parts placed by offsets (stb_truetype cannot
+    // place them by matching points), each part checked in turn.
     bool composite(uint64_t begin, uint64_t end, int depth, uint32_t* count, Extent* extent) {
         const Table g{begin, end - begin, true};
         uint64_t p = begin + 10;
@@ -411,7 +412,7 @@ struct GlyphWalk {
             if (p > end) return fail("composite glyph outside the glyph");
             float mtx[6] = {1, 0, 0, 1, 0, 0};
             auto s16 = [&](uint64_t at) {
-                return static_cast<float>(static_cast<int16_t>(static_cast<uint16_t>((f.bytes[at] << 8) | f.bytes[at + 1])));
+                return static_cast<float>(as_i16((uint32_t{f.bytes[at]} << 8) | f.bytes[at + 1]));
             };
             if (flags & 1) {
                 mtx[4] = s16(args);

@@ -173,6 +173,24 @@ inline std::vector<Mutation> mutations() {
                  put16(b, at + 12, g + 1);
              });
          }},
+        {"composite glyphs whose part is moved past 16-bit coordinates",
+         "composite glyph part placed outside 16-bit coordinates",
+         [](Bytes& b) {
+             // The first simple glyph with an outline becomes the part of all
+             // others, moved 32700 units to the right.
+             int64_t part = -1;
+             each_glyph(b, [&](uint32_t g, size_t at, size_t) {
+                 if (part < 0 && static_cast<int16_t>(get16(b, at)) > 0 && get16(b, at + 6) > 100) part = g;
+             });
+             each_glyph(b, [&](uint32_t g, size_t at, size_t length) {
+                 if (static_cast<int64_t>(g) == part || length < 18) return;
+                 put16(b, at, 0xFFFF);
+                 put16(b, at + 10, 0x0003);  // offsets in 16-bit words, no more parts
+                 put16(b, at + 12, static_cast<uint32_t>(part));
+                 put16(b, at + 14, 32700);
+                 put16(b, at + 16, 0);
+             });
+         }},
         {"composite glyphs placed by matching points", "composite glyph placed by matching points",
          [](Bytes& b) {
              each_glyph(b, [&](uint32_t, size_t at, size_t length) {
