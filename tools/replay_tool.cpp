@@ -1,6 +1,6 @@
 // kelvra_replay: records and verifies replay files without a window.
 //
-//   kelvra_replay record --ticks N --out FILE [--script FILE] [--code SAVE_CODE]
+//   kelvra_replay record --ticks N --out FILE [--script FILE] [--code SAVE_CODE] [--state-out FILE]
 //       Runs the game for N ticks, as fast as it can, with input from a small
 //       script instead of a mouse and keyboard, and writes the session as a
 //       replay file. The game keeps its stored texts in a temporary home
@@ -11,22 +11,31 @@
 //       name too long for the file system) is refused with exit code 2
 //       before the session runs. An existing file is replaced in one step
 //       once the recording is complete, and never removed otherwise.
+//       --state-out writes the state snapshot after the last tick, for
+//       `kelvra_state dump FILE`.
 //
-//   kelvra_replay run --ticks N [--script FILE] [--code SAVE_CODE]
+//   kelvra_replay run --ticks N [--script FILE] [--code SAVE_CODE] [--state-out FILE]
 //       The same session without recording it: plain ticking, for comparing
-//       the cost of recording or verifying.
+//       the cost of recording or verifying, or for seeing what a scripted
+//       session did to the state.
 //
-//   kelvra_replay verify FILE
+//   kelvra_replay verify FILE [--state-out FILE]
 //       Verifies a replay file exactly as `tobrel_raroz --replay FILE` does,
 //       unpaced, and exits with the same code: 0 verified, -5 diverged,
-//       -1 rejected or failed, -6 incomplete.
+//       -1 rejected or failed, -6 incomplete. --state-out writes the state
+//       snapshot after the replay's last tick (a live session's end, say).
 //
 // Script lines (one event each; "#" starts a comment):
 //   TICK move X Y          pointer 0 moves to the logical position (X, Y)
 //   TICK press             pointer 0 goes down where it is
 //   TICK release           pointer 0 goes up
 //   TICK key SCANCODE down|up
-// Events apply to the lanes of tick TICK (the first tick is 1).
+// A pointer event may name another pointer, 0..7, as touch fingers are
+// numbered in the frame record (a pinch is pointers 0 and 1 down at once):
+//   TICK pointer P move X Y | TICK pointer P press | TICK pointer P release
+// Events apply to the lanes of tick TICK (the first tick is 1). Pointers
+// 1..7 count towards the pointer count while they are down and on the tick
+// they go down or up, as a finger does.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +43,7 @@
 #include <SDL3/SDL_main.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,28 +62,100 @@ namespace {
 constexpr size_t kRecordPathMax = 1024;
 constexpr const char* kRecordTempSuffix = ".tmp.XXXXXX";
 
+constexpr int32_t kScriptPointers = 8;
+
 struct ScriptEvent {
     uint64_t tick;
     enum Kind { Move, Press, Release, KeyDown, KeyUp } kind;
+    int32_t pointer;
     float x, y;
     int32_t key;
+};
+
+struct ScriptPointer {
+    float x, y, previous_x, previous_y;
+    bool down, went_down, went_up;
 };
 
 struct ScriptState {
     std::vector<ScriptEvent> events;
     size_t next;
     uint64_t tick;
-    float x, y, previous_x, previous_y;
-    bool down;
+    ScriptPointer pointers[kScriptPointers];
     uint8_t keys[512];
 };
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: kelvra_replay record --ticks N --out FILE [--script FILE] [--code SAVE_CODE]\n"
-                 "       kelvra_replay run --ticks N [--script FILE] [--code SAVE_CODE]\n"
-                 "       kelvra_replay verify FILE\n");
+                 "usage: kelvra_replay record --ticks N --out FILE [--script FILE] [--code SAVE_CODE] "
+                 "[--state-out FILE]\n"
+                 "       kelvra_replay run --ticks N [--script FILE] [--code SAVE_CODE] [--state-out FILE]\n"
+                 "       kelvra_replay verify FILE [--state-out FILE]\n");
     return 2;
+}
+
+// The whitespace-separated words of a script line, comment removed.
+std::vector<std::string> words_of(char* line) {
+    if (char* hash = std::strchr(line, '#')) *hash = '\0';
+    std::vector<std::string> words;
+    for (char* w = std::strtok(line, " \t\r\n"); w != nullptr; w = std::strtok(nullptr, " \t\r\n")) words.emplace_back(w);
+    return words;
+}
+
+bool whole_unsigned(const std::string& word, unsigned long long* out) {
+    if (word.empty() || word[0] == '-' || word[0] == '+') return false;
+    char* end = nullptr;
+    errno = 0;
+    *out = std::strtoull(word.c_str(), &end, 10);
+    return errno == 0 && *end == '\0';
+}
+
+bool whole_number(const std::string& word, double* out) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    *out = std::strtod(word.c_str(), &end);
+    return *end == '\0' && std::isfinite(*out);
+}
+
+// One event from the words of a line: TICK [pointer P] move X Y | press |
+// release, or TICK key SCANCODE down|up.
+bool parse_event(const std::vector<std::string>& w, ScriptEvent* e) {
+    unsigned long long tick = 0;
+    if (w.size() < 2 || !whole_unsigned(w[0], &tick) || tick < 1) return false;
+    *e = ScriptEvent{tick, ScriptEvent::Move, 0, 0, 0, 0};
+    size_t at = 1;
+    if (w[at] == "pointer") {
+        unsigned long long p = 0;
+        if (w.size() < 4 || !whole_unsigned(w[2], &p) || p >= kScriptPointers) return false;
+        e->pointer = static_cast<int32_t>(p);
+        at = 3;
+    }
+    const std::string& action = w[at];
+    const size_t args = w.size() - at - 1;
+    if (action == "move" && args == 2) {
+        double x = 0, y = 0;
+        if (!whole_number(w[at + 1], &x) || !whole_number(w[at + 2], &y)) return false;
+        e->x = static_cast<float>(x);
+        e->y = static_cast<float>(y);
+        return true;
+    }
+    if (action == "press" && args == 0) {
+        e->kind = ScriptEvent::Press;
+        return true;
+    }
+    if (action == "release" && args == 0) {
+        e->kind = ScriptEvent::Release;
+        return true;
+    }
+    if (action == "key" && at == 1 && args == 2) {
+        unsigned long long key = 0;
+        if (!whole_unsigned(w[2], &key) || key >= 512) return false;
+        if (w[3] != "down" && w[3] != "up") return false;
+        e->kind = w[3] == "down" ? ScriptEvent::KeyDown : ScriptEvent::KeyUp;
+        e->key = static_cast<int32_t>(key);
+        return true;
+    }
+    return false;
 }
 
 bool parse_script(const char* path, std::vector<ScriptEvent>* events) {
@@ -87,32 +169,15 @@ bool parse_script(const char* path, std::vector<ScriptEvent>* events) {
     bool ok = true;
     while (ok && std::fgets(line, sizeof line, f) != nullptr) {
         ++number;
-        if (char* hash = std::strchr(line, '#')) *hash = '\0';
-        char action[32] = "", state[32] = "";
-        unsigned long long tick = 0;
-        double a = 0, b = 0;
-        const int fields = std::sscanf(line, "%llu %31s %lf %lf", &tick, action, &a, &b);
-        if (fields <= 0) continue;  // blank or comment
-        ScriptEvent e{tick, ScriptEvent::Move, 0, 0, 0};
-        if (fields >= 2 && std::strcmp(action, "move") == 0 && fields == 4) {
-            e.x = static_cast<float>(a);
-            e.y = static_cast<float>(b);
-        } else if (fields == 2 && std::strcmp(action, "press") == 0) {
-            e.kind = ScriptEvent::Press;
-        } else if (fields == 2 && std::strcmp(action, "release") == 0) {
-            e.kind = ScriptEvent::Release;
-        } else if (std::strcmp(action, "key") == 0 &&
-                   std::sscanf(line, "%llu %31s %lf %31s", &tick, action, &a, state) == 4 && a >= 0 && a < 512 &&
-                   (std::strcmp(state, "down") == 0 || std::strcmp(state, "up") == 0)) {
-            e.kind = std::strcmp(state, "down") == 0 ? ScriptEvent::KeyDown : ScriptEvent::KeyUp;
-            e.key = static_cast<int32_t>(a);
-        } else {
-            ok = false;
-        }
-        if (ok && (tick < 1 || (!events->empty() && tick < events->back().tick))) ok = false;
+        const std::vector<std::string> words = words_of(line);
+        if (words.empty()) continue;  // blank or comment
+        ScriptEvent e{};
+        ok = parse_event(words, &e) && (events->empty() || e.tick >= events->back().tick);
         if (!ok) {
-            std::fprintf(stderr, "kelvra_replay: %s:%d: expected \"TICK move X Y\", \"TICK press\", \"TICK release\" "
-                                 "or \"TICK key SCANCODE down|up\" with ticks from 1 in order\n",
+            std::fprintf(stderr,
+                         "kelvra_replay: %s:%d: expected \"TICK move X Y\", \"TICK press\", \"TICK release\" "
+                         "(each may name a pointer: \"TICK pointer P move X Y\", P 0..7) or "
+                         "\"TICK key SCANCODE down|up\" with ticks from 1 in order\n",
                          path, number);
         } else {
             events->push_back(e);
@@ -123,28 +188,34 @@ bool parse_script(const char* path, std::vector<ScriptEvent>* events) {
 }
 
 // Replaces the live pointer, key and clock lanes with the script's, so that a
-// recorded session is the same on every machine.
+// recorded session is the same on every machine. The pointers follow the
+// host's rules: a press or release shows for one record, positions stay
+// inside the logical canvas, and the pointer count covers the highest
+// pointer that is down or changed this record (at least pointer 0).
 void script_lanes(int32_t* i32, float* f32, void* context) {
     ScriptState& s = *static_cast<ScriptState*>(context);
     s.tick += 1;
-    bool went_down = false, went_up = false;
-    s.previous_x = s.x;
-    s.previous_y = s.y;
+    for (ScriptPointer& p : s.pointers) {
+        p.previous_x = p.x;
+        p.previous_y = p.y;
+        p.went_down = p.went_up = false;
+    }
     for (; s.next < s.events.size() && s.events[s.next].tick <= s.tick; ++s.next) {
         const ScriptEvent& e = s.events[s.next];
         if (e.tick < s.tick) continue;
+        ScriptPointer& p = s.pointers[e.pointer];
         switch (e.kind) {
             case ScriptEvent::Move:
-                s.x = e.x;
-                s.y = e.y;
+                p.x = e.x;
+                p.y = e.y;
                 break;
             case ScriptEvent::Press:
-                s.down = true;
-                went_down = true;
+                p.down = true;
+                p.went_down = true;
                 break;
             case ScriptEvent::Release:
-                s.down = false;
-                went_up = true;
+                p.down = false;
+                p.went_up = true;
                 break;
             case ScriptEvent::KeyDown:
                 s.keys[e.key] = 1;
@@ -157,23 +228,32 @@ void script_lanes(int32_t* i32, float* f32, void* context) {
     const uint64_t us = s.tick * 1000000ull / 60ull;
     i32[0] = static_cast<int32_t>(static_cast<uint32_t>(us / 1000ull));
     i32[19] = static_cast<int32_t>(static_cast<uint32_t>(us));
-    i32[7] = 1;
+    int32_t highest = 0;
+    for (int32_t n = 1; n < kScriptPointers; ++n) {
+        const ScriptPointer& p = s.pointers[n];
+        if (p.down || p.went_down || p.went_up) highest = n;
+    }
+    i32[7] = highest + 1;
     for (int k = 0; k < 512; ++k) i32[32 + k] = s.keys[k];
-    i32[544] = 0;
-    i32[545] = s.down ? 1 : 0;
-    i32[546] = went_down ? 1 : 0;
-    i32[547] = went_up ? 1 : 0;
     const float width = f32[50], height = f32[51];
-    const float x = s.x < 0 ? 0 : (s.x > width ? width : s.x);
-    const float y = s.y < 0 ? 0 : (s.y > height ? height : s.y);
-    f32[0] = x;
-    f32[1] = y;
-    f32[2] = s.x - s.previous_x;
-    f32[3] = s.y - s.previous_y;
     const float safe_w = f32[54], safe_h = f32[55];
     auto unit = [](float v) { return v < 0 ? 0.0f : (v > 1 ? 1.0f : v); };
-    f32[4] = safe_w > 0 && safe_h > 0 ? unit((x - f32[52]) / safe_w) : 0.0f;
-    f32[5] = safe_w > 0 && safe_h > 0 ? unit((y - f32[53]) / safe_h) : 0.0f;
+    for (int32_t n = 0; n < kScriptPointers; ++n) {
+        const ScriptPointer& p = s.pointers[n];
+        i32[544 + 4 * n] = n;
+        i32[545 + 4 * n] = p.down ? 1 : 0;
+        i32[546 + 4 * n] = p.went_down ? 1 : 0;
+        i32[547 + 4 * n] = p.went_up ? 1 : 0;
+        const float x = p.x < 0 ? 0 : (p.x > width ? width : p.x);
+        const float y = p.y < 0 ? 0 : (p.y > height ? height : p.y);
+        float* lane = f32 + 6 * n;
+        lane[0] = x;
+        lane[1] = y;
+        lane[2] = p.x - p.previous_x;
+        lane[3] = p.y - p.previous_y;
+        lane[4] = safe_w > 0 && safe_h > 0 ? unit((x - f32[52]) / safe_w) : 0.0f;
+        lane[5] = safe_w > 0 && safe_h > 0 ? unit((y - f32[53]) / safe_h) : 0.0f;
+    }
 }
 
 void headless_environment() {
@@ -251,6 +331,27 @@ bool output_path_usable(const char* out, std::string* why) {
     return true;
 }
 
+// Writes the guest's state snapshot (the bytes a replay digests) to a file.
+bool write_state_snapshot(const char* path) {
+    const int32_t size = kelvra_replay_state_snapshot_size();
+    std::vector<uint8_t> bytes(static_cast<size_t>(size > 0 ? size : 0));
+    if (size <= 0 || kelvra_replay_state_snapshot_write(bytes.data(), bytes.size()) != size) {
+        std::fprintf(stderr, "kelvra_replay: cannot take the state snapshot\n");
+        return false;
+    }
+    FILE* f = std::fopen(path, "wb");
+    if (f == nullptr) {
+        std::fprintf(stderr, "kelvra_replay: cannot write %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) != 0 || !written) {
+        std::fprintf(stderr, "kelvra_replay: cannot write %s\n", path);
+        return false;
+    }
+    return true;
+}
+
 // A directory of the tool's own, removed with everything in it on every way
 // out of the session.
 struct TemporaryHome {
@@ -267,6 +368,7 @@ int scripted_session(int argc, char** argv, bool recording) {
     const char* out = nullptr;
     const char* script_path = nullptr;
     const char* code = nullptr;
+    const char* state_out = nullptr;
     for (int i = 2; i < argc; ++i) {
         const bool has_value = i + 1 < argc;
         if (std::strcmp(argv[i], "--ticks") == 0 && has_value) {
@@ -277,6 +379,8 @@ int scripted_session(int argc, char** argv, bool recording) {
             script_path = argv[++i];
         } else if (std::strcmp(argv[i], "--code") == 0 && has_value) {
             code = argv[++i];
+        } else if (std::strcmp(argv[i], "--state-out") == 0 && has_value && argv[i + 1][0] != '\0') {
+            state_out = argv[++i];
         } else {
             return usage();
         }
@@ -318,7 +422,9 @@ int scripted_session(int argc, char** argv, bool recording) {
     char* run_argv[] = {name, nullptr};
     const int status = host_entry_run(1, run_argv, &kelvra_guest_entries, HostRunOptions{false, ticks});
     if (recording && status == 0 && !session_recording_written()) return 1;
-    // The guest's globals outlive the runtime: say how far the colony ran.
+    // The guest's globals outlive the runtime: the state after the last tick.
+    if (state_out != nullptr && !write_state_snapshot(state_out)) return 1;
+    // Say how far the colony ran.
     if (recording) {
         std::printf("kelvra_replay: recorded %llu ticks to %s; simulation steps: %d\n", ticks, out,
                     static_cast<int>(app::sim::tick));
@@ -329,12 +435,19 @@ int scripted_session(int argc, char** argv, bool recording) {
 }
 
 int verify(int argc, char** argv) {
-    if (argc != 3) return usage();
+    const char* state_out = nullptr;
+    if (argc == 5 && std::strcmp(argv[3], "--state-out") == 0 && argv[4][0] != '\0') {
+        state_out = argv[4];
+    } else if (argc != 3) {
+        return usage();
+    }
     headless_environment();
     char name[] = "kelvra_replay";
     char flag[] = "--replay";
     char* run_argv[] = {name, flag, argv[2], nullptr};
-    return host_entry_run(3, run_argv, &kelvra_guest_entries, HostRunOptions{false, 0});
+    const int status = host_entry_run(3, run_argv, &kelvra_guest_entries, HostRunOptions{false, 0});
+    if (state_out != nullptr && !write_state_snapshot(state_out)) return 1;
+    return status;
 }
 
 }  // namespace

@@ -4,36 +4,25 @@
 #include "game/save_code.h"
 #include "sim/sim.h"
 #include "state_slots.h"
+#include "ui/hud.h"
+#include "ui/resources.h"
+#include "ui/ui_update.h"
 
 namespace {
 
 constexpr int32_t kSeed = 2026;
-constexpr int32_t kTitleSheet = 3;
-
-// The interface's start values; a restored game shows its hearts at once and
-// no toast for goals completed earlier.
-void ui_start_values() {
-    app::ui::selected = -1;
-    app::ui::follow = 0;
-    app::ui::speed = 1;
-    app::ui::sheet = 0;
-    app::ui::sheet_room = -1;
-    app::ui::hearts_shown = app::game::hearts;
-    app::ui::seen_goal = app::game::goal;
-    app::ui::toast_t = 0;
-    app::ui::hot_room = 0;
-    app::ui::toast_goal = 0;
-}
 
 }  // namespace
 
 void game_start() {
     cfg_defaults();
     rig_setup();
+    resources_load();
     const bool restored = game_load(kSeed) == 1;
     if (!restored) new_game(kSeed);
-    ui_start_values();
-    if (!restored) app::ui::sheet = kTitleSheet;
+    ui_reset();
+    // A first start shows the title sheet, with the new game behind it.
+    if (!restored) app::ui::sheet = kSheetTitle;
 }
 
 int32_t game_tick() {
@@ -41,7 +30,8 @@ int32_t game_tick() {
         game_save();
         return 1;
     }
-    if (app::ui::sheet != kTitleSheet) {
+    ui_update();
+    if (app::ui::sheet != kSheetTitle) {
         for (int32_t step = 0; step < app::ui::speed; ++step) game_sim_step();
     }
     autosave_step();

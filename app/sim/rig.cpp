@@ -37,6 +37,16 @@ float arccos(float x) {
     return math_atan2(math_sqrt(1.0f - c * c), c);
 }
 
+// The world angle of a bone's parent, read from the parent itself. (A bone's
+// world angle minus its local angle equals it only up to rounding, and that
+// rounding would carry the previously posed gerbil's angles into this pose.)
+// A root's frame has no parent bone: its own world angle less its local one.
+float parent_world_angle(int32_t bone) {
+    const int32_t p = bones::parent[bone];
+    if (p < 0 || p >= bone) return bones::world_angle[bone] - bones::local_angle[bone];
+    return bones::world_angle[p];
+}
+
 // A point (u, v) in a bone's frame, in the rig's frame.
 void bone_point(int32_t bone, float u, float v, float* x, float* y) {
     const float a = bones::world_angle[bone];
@@ -51,7 +61,7 @@ void hind_foot_angle(int32_t g, int32_t f, int32_t bone) {
     const int32_t i = g * 4 + f;
     const float lift = foot_planted(i) ? 0.0f : 18.0f * math_sin(180.0f * sim::swing[i]);
     const float slope = ground_slope(g, foot_pos_x(i));
-    const float parent = bones::world_angle[bone] - bones::local_angle[bone];
+    const float parent = parent_world_angle(bone);
     const float rest = cfg::foot_rest;
     set_local_angle(bone, rest + math_clamp(math_wrap180(slope + lift - parent - rest), 0.0f - cfg::foot_limit,
                                             cfg::foot_limit));
@@ -145,7 +155,7 @@ void leg_solve(int32_t r, int32_t k, float upper, float lower, float tx, float t
         math_clamp(math_sqrt(dx * dx + dy * dy), math_abs(upper - lower) + 0.5f, upper + lower - 0.01f);
     const float g = math_atan2(dy, dx);
     const float inner = arccos((upper * upper + reach * reach - lower * lower) / (upper * 2.0f * reach));
-    const float parent = bones::world_angle[r] - bones::local_angle[r];
+    const float parent = parent_world_angle(r);
     const float up = clamp_angle((bend < 0.0f ? g + inner : g - inner) - parent, lo1, hi1);
     const float m = parent + up;
     const float knee_x = rx + upper * math_cos(m);

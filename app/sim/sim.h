@@ -71,6 +71,10 @@ float plank_d(int32_t toy, float x);
 int32_t over_plank(int32_t toy, float x);
 int32_t toy_at(float x, float y);
 int32_t toy_cell(int32_t toy);
+// Pushes the visible toys of one layer (1: tunnels and sand baths, drawn over
+// the gerbils; 0: every other kind) into the scene's open sprite run and
+// returns the number of sprites pushed (2 per seesaw, 1 per other toy).
+int32_t toys_draw(int32_t layer);
 
 // ---- skeleton rig and pose ----------------------------------------------------------
 
@@ -80,6 +84,11 @@ int32_t rig_set_local(int32_t bone, float x, float y, float angle);
 int32_t rig_solve(float rx, float ry, float ra);
 // Poses the shared rig for gerbil g (body, legs, feet), in g's facing frame.
 void pose_rig(int32_t g);
+// Gerbil g is drawn: it is not napping and its band is on screen.
+int32_t gerbil_drawn(int32_t g);
+// Draws gerbil g in a sprite run of its own: the side view from the posed
+// rig, or the front view while it faces the player.
+void gerbil_draw(int32_t g);
 
 // ---- gerbils ----------------------------------------------------------------------------
 

@@ -21,7 +21,14 @@ float follow_zoom();
 // The zoom clamped to 0.7..1.0: the size of world-anchored signs.
 float interface_scale();
 
+// Every tick: asks the host for the logical size that suits the display's
+// shape, then display_apply_canvas.
 void display_update();
+// Takes the host's logical size as the canvas (2000 x 900 while it has none)
+// and, unless following a gerbil, returns to the base zoom when it changes.
+// main runs only this part: its own request for the 2000 x 900 window is
+// the one the host must see after main.
+void display_apply_canvas();
 void camera_clamp();
 void zoom_about(float z, float sx, float sy);
 void camera_step();

@@ -33,13 +33,20 @@ while [ $i -lt 100 ] && [ -z "$id" ]; do
     i=$((i + 1))
 done
 [ -n "$id" ] || { kill -9 $pid; fail "the game window did not appear"; }
+i=0
+while ! grep -q "^Kelvra render contract" "$work/live.log" && [ $i -lt 150 ]; do
+    sleep 0.2
+    i=$((i + 1))
+done
 sleep 1
 xdotool mousemove --window "$id" 200 150 click 1
 sleep 0.3
 xdotool mousemove --window "$id" 400 300 mousedown 1 mousemove --window "$id" 500 320 mouseup 1
 sleep 0.3
 xdotool key --window "$id" space
-sleep 0.5
+# Let at least a second of play pass even on a busy machine, where frames
+# come slower than 60 a second.
+sleep 2
 xdotool key --window "$id" Escape
 i=0
 while kill -0 $pid 2>/dev/null && [ $i -lt 100 ]; do sleep 0.2; i=$((i + 1)); done

@@ -73,14 +73,20 @@ set -e
 grep -q "Kelvra replay replay_diverged at tick 512: replay diverged within ticks 257..=512; detected at checkpoint 512" \
     "$work/altered.err" || fail "no divergence report: $(tail -3 "$work/altered.err")"
 
-# Runs the game without a window for two seconds, stops it as a window
-# manager would (SIGTERM becomes a quit event), and sets $status.
+# Runs the game without a window until it has drawn its first frames, stops
+# it as a window manager would (SIGTERM becomes a quit event), and sets
+# $status.
 run_then_quit() {  # stderr file, arguments...
     local err=$1
     shift
     SDL_VIDEO_DRIVER=dummy SDL_RENDER_DRIVER=software HOME=$home XDG_DATA_HOME=$home "$game" "$@" 2>"$err" &
     local pid=$!
-    sleep 2
+    local i=0
+    while ! grep -q "^Kelvra render contract" "$err" && [ $i -lt 150 ]; do
+        sleep 0.2
+        i=$((i + 1))
+    done
+    sleep 1
     kill -TERM $pid
     set +e
     wait $pid

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "sim_fixture.h"
 
@@ -162,4 +164,91 @@ TEST_F(Rig, ClimbingPosesTheLegsByTheCycle) {
     EXPECT_EQ(bones::local_angle[10], -150.0f);
     EXPECT_NEAR(bones::local_angle[14], 120.0f, 1e-4);  // 120 + 30 sin 180
     EXPECT_EQ(bones::local_angle[15], -70.0f);
+}
+
+namespace {
+
+struct RigBits {
+    std::vector<float> values;
+    bool operator==(const RigBits& o) const {
+        return values.size() == o.values.size() &&
+               std::memcmp(values.data(), o.values.data(), values.size() * sizeof(float)) == 0;
+    }
+};
+
+RigBits rig_bits() {
+    RigBits r;
+    for (int32_t b = 0; b < 18; ++b) {
+        for (float v : {bones::local_x[b], bones::local_y[b], bones::local_angle[b], bones::world_x[b],
+                        bones::world_y[b], bones::world_angle[b]}) {
+            r.values.push_back(v);
+        }
+    }
+    return r;
+}
+
+std::vector<uint8_t> state_bytes() {
+    std::vector<uint8_t> bytes(static_cast<size_t>(kelvra_replay_state_snapshot_size()));
+    kelvra_replay_state_snapshot_write(bytes.data(), bytes.size());
+    return bytes;
+}
+
+}  // namespace
+
+// A pose is a function of the gerbil's slots and the step alone: posing
+// another gerbil in between leaves no trace in the rig.
+TEST_F(Rig, APoseDoesNotDependOnTheGerbilPosedBefore) {
+    simtest::make_world(8, 6);
+    int32_t compared = 0;
+    for (int32_t step = 0; step < 600; ++step) {
+        sim_step();
+        if (step % 3 != 0) continue;
+        for (int32_t a = 0; a < 6; ++a) {
+            if (sim::mode[a] == 5) continue;
+            pose_rig(a);
+            const RigBits once = rig_bits();
+            for (int32_t b = 0; b < 6; ++b) {
+                if (b == a) continue;
+                pose_rig(b);
+                pose_rig(a);
+                ASSERT_TRUE(rig_bits() == once) << "step " << step << ": gerbil " << a << " after " << b;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 4000);
+}
+
+// Posing the gerbils between simulation steps, in orders that change from
+// step to step, leaves the simulation bit for bit where it was.
+TEST_F(Rig, PosingGerbilsBetweenStepsInAnyOrderChangesNothing) {
+    simtest::make_world(8, 6);
+    const std::vector<uint8_t> start = state_bytes();
+    constexpr int32_t kSteps = 5000;
+    for (int32_t step = 0; step < kSteps; ++step) sim_step();
+    const std::vector<uint8_t> plain = state_bytes();
+
+    ASSERT_EQ(kelvra_replay_state_snapshot_restore(start.data(), start.size()), static_cast<int32_t>(start.size()));
+    const int32_t orders[4][6] = {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {2, 5, 0, 3, 1, 4}, {3, 3, 1, 1, 0, 4}};
+    for (int32_t step = 0; step < kSteps; ++step) {
+        if (step > 0) {
+            for (int32_t g : orders[step % 4]) pose_rig(g);
+        }
+        sim_step();
+    }
+    // Some gerbil is posed in the last step, so both runs end with the rig
+    // holding that step's pose.
+    bool posed = false;
+    for (int32_t g = 0; g < 6; ++g) posed = posed || sim::mode[g] != 5;
+    ASSERT_TRUE(posed);
+    const std::vector<uint8_t> posed_run = state_bytes();
+    ASSERT_EQ(posed_run.size(), plain.size());
+    size_t first_difference = plain.size();
+    for (size_t i = 0; i < plain.size(); ++i) {
+        if (plain[i] != posed_run[i]) {
+            first_difference = i;
+            break;
+        }
+    }
+    EXPECT_EQ(first_difference, plain.size()) << "the states differ from byte " << first_difference;
 }

@@ -79,7 +79,13 @@ run_and_stop() {  # name, how to stop: escape | close
     "$game" >"$log" 2>&1 &
     pid=$!
     if id=$(game_window "$log"); then
-        sleep 1  # let a few frames run
+        # Let the start-up (images, fonts) finish and a few frames run.
+        i=0
+        while ! grep -q "^Kelvra render contract" "$log" && [ $i -lt 150 ]; do
+            sleep 0.2
+            i=$((i + 1))
+        done
+        sleep 0.5
         if [ "$2" = escape ]; then
             xdotool windowfocus --sync "$id"
             xdotool key Escape

@@ -221,7 +221,12 @@ TEST_F(Replay, OpeningRejectsMalformedFiles) {
          -2, "invalid_hash", "replay field 'source_sha256' is not lowercase 64-hex"},
         {"other release", [](cJSON* r) { set_string(r, "identity.compatibility.release_id", "other"); }, -6,
          "identity_mismatch", "portable replay compatibility differs at field 1"},
-        {"other source", [](cJSON* r) { at(r, "identity.compatibility.source_sha256")->valuestring[63] ^= 1; }, -6,
+        {"other source",  // the last digit becomes another valid hex digit
+         [](cJSON* r) {
+             char& c = at(r, "identity.compatibility.source_sha256")->valuestring[63];
+             c = c == '0' ? '1' : '0';
+         },
+         -6,
          "identity_mismatch", "portable replay compatibility differs at field 2"},
         {"hash scope", [](cJSON* r) { set_string(r, "identity.compatibility.hash_scope", "whole_state"); }, -2,
          "invalid_hash_scope", "replay hash_scope must be simulation_after_tick"},

@@ -1,0 +1,15 @@
+# The artwork: every image of the resource set decoded through the real
+# decoders and checked against its grid, the rig and the scene's regions.
+add_executable(kelvra_asset_tests assets/art_assets_test.cpp)
+target_link_libraries(kelvra_asset_tests PRIVATE kelvra_gfx GTest::gtest_main)
+target_compile_options(kelvra_asset_tests PRIVATE ${KELVRA_WARNINGS})
+target_compile_definitions(kelvra_asset_tests PRIVATE KELVRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+gtest_discover_tests(kelvra_asset_tests DISCOVERY_TIMEOUT 60)
+
+# The review tool renders the artwork through the game's drawing path.
+add_executable(kelvra_art_review_tests tools/art_review_test.cpp)
+target_link_libraries(kelvra_art_review_tests PRIVATE kelvra_gfx GTest::gtest_main)
+target_compile_options(kelvra_art_review_tests PRIVATE ${KELVRA_WARNINGS})
+target_compile_definitions(kelvra_art_review_tests PRIVATE KELVRA_ART_REVIEW="$<TARGET_FILE:kelvra_art_review>")
+add_dependencies(kelvra_art_review_tests kelvra_art_review)
+gtest_discover_tests(kelvra_art_review_tests DISCOVERY_TIMEOUT 60)
