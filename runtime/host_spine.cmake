@@ -16,6 +16,7 @@ add_library(kelvra_host_runtime STATIC
   ${CMAKE_CURRENT_LIST_DIR}/runtime_driver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session_recording.cpp
   ${CMAKE_CURRENT_LIST_DIR}/storage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/storage_log.cpp
   ${CMAKE_CURRENT_LIST_DIR}/storage_services.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp)
 target_include_directories(kelvra_host_runtime PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -1,11 +1,16 @@
 #include "replay_import.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
+constexpr const char* kNotRegular = "Kelvra could not open the packaged replay file: not a regular file";
 constexpr const char* kNeedsOnePath = "Kelvra packaged --replay requires exactly one file path";
 constexpr const char* kReplayOption = "--replay";
 constexpr const char* kReplayPrefix = "--replay=";
@@ -49,8 +54,21 @@ const char* replay_import(int argc, char** argv, const char* import_error, const
     if (path == nullptr) path = env_path;
     if (path == nullptr || path[0] == '\0') return nullptr;  // live play
 
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return "Kelvra could not open the packaged replay file";
+    // Opened without blocking and taken only when it is a regular file: a
+    // FIFO would hold the program for ever, and a directory or a device has
+    // no size to bound.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return "Kelvra could not open the packaged replay file";
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return kNotRegular;
+    }
+    FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
+        return "Kelvra could not open the packaged replay file";
+    }
     if (std::fseek(file, 0, SEEK_END) != 0) {
         std::fclose(file);
         return "Kelvra could not seek the packaged replay file";

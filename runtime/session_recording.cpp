@@ -13,6 +13,7 @@ constexpr size_t kF32Lanes = 64;
 
 ReplayRecorder* g_recorder = nullptr;
 char g_path[1024];
+bool g_written = false;
 FrameSource g_source = nullptr;
 void* g_source_context = nullptr;
 
@@ -21,6 +22,7 @@ void* g_source_context = nullptr;
 void session_recording_start() {
     const char* path = SDL_getenv("KELVRA_RECORD_REPLAY");
     if (path == nullptr || path[0] == '\0' || g_recorder != nullptr) return;
+    g_written = false;
     if (SDL_strlcpy(g_path, path, sizeof g_path) >= sizeof g_path) {
         SDL_Log("Kelvra replay recording failed: the path is longer than %zu characters", sizeof g_path - 1);
         return;
@@ -47,7 +49,8 @@ void session_recording_after_tick() {
 void session_recording_finish() {
     if (g_recorder == nullptr) return;
     char error[1200];
-    if (replay_recorder_write(g_recorder, g_path, error, sizeof error)) {
+    g_written = replay_recorder_write(g_recorder, g_path, error, sizeof error);
+    if (g_written) {
         SDL_Log("Kelvra replay recorded: path=%s ticks=%llu", g_path,
                 static_cast<unsigned long long>(replay_recorder_ticks(g_recorder)));
     } else {
@@ -56,6 +59,8 @@ void session_recording_finish() {
     replay_recorder_destroy(g_recorder);
     g_recorder = nullptr;
 }
+
+bool session_recording_written() { return g_written; }
 
 void runtime_set_frame_source(FrameSource source, void* context) {
     g_source = source;

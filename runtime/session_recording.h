@@ -12,6 +12,8 @@ void session_recording_start();
 void session_recording_input(const int32_t* i32_lanes, const float* f32_lanes);
 void session_recording_after_tick();
 void session_recording_finish();
+// Whether the last recording started was written to its path.
+bool session_recording_written();
 
 // Fills the host frame lanes of one live pass. Set to drive the guest from a
 // script instead of the window system; null restores the live input.

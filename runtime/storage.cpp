@@ -1,6 +1,7 @@
 #include "storage.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <SDL3/SDL_filesystem.h>
@@ -9,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "storage_log.h"
 
 namespace {
 
@@ -23,21 +26,47 @@ bool printable(const char* data, size_t length) {
     return true;
 }
 
-// Syncs the directory that holds `path` so that a rename in it is durable.
-// File systems that cannot sync a directory (EINVAL) have nothing to flush.
-bool sync_parent_directory(const char* path) {
+// Syncs the directory that holds `path` so that a rename in it is durable;
+// 0, or the error. File systems that cannot sync a directory (EINVAL) have
+// nothing to flush.
+int sync_parent_directory(const char* path) {
     char directory[kStoragePathMaxChars + 1];
     const char* slash = std::strrchr(path, '/');
-    if (slash == nullptr) return true;
+    if (slash == nullptr) return 0;
     const size_t length = slash == path ? 1 : static_cast<size_t>(slash - path);
     std::memcpy(directory, path, length);
     directory[length] = '\0';
     const int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const int synced = fsync(fd);
-    const bool ok = synced == 0 || errno == EINVAL;
+    if (fd < 0) return errno;
+    const int error = fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
     close(fd);
-    return ok;
+    return error;
+}
+
+// Reads until capacity bytes or the end of the file; the count, or -1.
+ssize_t read_up_to(int fd, char* buffer, size_t capacity) {
+    size_t done = 0;
+    while (done < capacity) {
+        const ssize_t n = read(fd, buffer + done, capacity - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// Writes all length bytes, going on after a short or interrupted write.
+bool write_all(int fd, const char* data, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = write(fd, data + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;  // no progress: reported as an I/O error
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 }  // namespace
@@ -55,53 +84,108 @@ bool storage_name_valid(const char* name) {
     return length > 0;
 }
 
-bool storage_path(const char* folder, const char* key, char* out, size_t capacity) {
+namespace {
+
+// The stored file's path, or false with the reason in *why.
+bool build_path(const char* folder, const char* key, char* out, size_t capacity, const char** why) {
+    *why = "invalid folder or key";
     if (!storage_name_valid(folder) || !storage_name_valid(key) || out == nullptr) return false;
     char* directory = SDL_GetPrefPath(kOrganisation, folder);
-    if (directory == nullptr) return false;
+    if (directory == nullptr) {
+        *why = "no preference directory";
+        return false;
+    }
     const int written = std::snprintf(out, capacity, "%s%s.ascii", directory, key);
     SDL_free(directory);
+    *why = std::strerror(ENAMETOOLONG);
     return written >= 0 && static_cast<size_t>(written) <= kStoragePathMaxChars &&
            static_cast<size_t>(written) < capacity;
+}
+
+}  // namespace
+
+bool storage_path(const char* folder, const char* key, char* out, size_t capacity) {
+    const char* why = nullptr;
+    return build_path(folder, key, out, capacity, &why);
 }
 
 int32_t storage_read(const char* folder, const char* key, char* buffer, int32_t capacity) {
     if (buffer == nullptr || capacity <= 0) return -1;
     char path[kStoragePathMaxChars + 1];
     if (!storage_path(folder, key, path, sizeof path)) return -1;
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return -1;
-    const size_t count = std::fread(buffer, 1, static_cast<size_t>(capacity), file);
-    const bool failed = std::ferror(file) != 0;
+    // Opened without blocking and taken only when it is a regular file: a
+    // FIFO or a device in the stored file's place would otherwise hold the
+    // game at its start for ever.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        // No stored text yet is the ordinary start of a new game.
+        if (errno != ENOENT) storage_log_read_failed(folder, key, "open", std::strerror(errno));
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        storage_log_read_failed(folder, key, "open", "not a regular file");
+        return -1;
+    }
+    const ssize_t count = read_up_to(fd, buffer, static_cast<size_t>(capacity));
     // The file must end here: one more byte means it is longer than capacity.
-    const bool at_end = !failed && std::fgetc(file) == EOF && std::feof(file) != 0;
-    std::fclose(file);
-    if (failed || !at_end) return -1;
-    if (!printable(buffer, count)) return -1;
+    char extra;
+    const ssize_t more = count < 0 ? -1 : read_up_to(fd, &extra, 1);
+    if (count < 0 || more < 0) storage_log_read_failed(folder, key, "read", std::strerror(errno));
+    close(fd);
+    if (count < 0 || more != 0) return -1;
+    if (!printable(buffer, static_cast<size_t>(count))) return -1;
     return static_cast<int32_t>(count);
 }
 
 int32_t storage_write(const char* folder, const char* key, const char* data, int32_t length) {
-    if (data == nullptr || length < 0) return 0;
+    // A call that names no valid key or passes no text is refused; every
+    // failure after that is a failed save worth a line in the log.
+    if (data == nullptr || length < 0 || !storage_name_valid(folder) || !storage_name_valid(key)) return 0;
+    const auto failed = [&](const char* operation, const char* error) {
+        storage_log_write_failed(folder, key, operation, error);
+        return 0;
+    };
     char path[kStoragePathMaxChars + 1];
-    if (!storage_path(folder, key, path, sizeof path)) return 0;
-    if (!printable(data, static_cast<size_t>(length))) return 0;
+    const char* why = nullptr;
+    if (!build_path(folder, key, path, sizeof path, &why)) return failed("path", why);
+    if (!printable(data, static_cast<size_t>(length))) return failed("check", "text is not printable ASCII");
     char temp[kStoragePathMaxChars + 8 + 1];
     std::snprintf(temp, sizeof temp, "%s%s", path, kTempSuffix);
 
-    FILE* file = std::fopen(temp, "wb");
-    if (file == nullptr) return 0;
-    const size_t written = length > 0 ? std::fwrite(data, 1, static_cast<size_t>(length), file) : 0;
+    // The temporary file is always made anew, by this write and for it only:
+    // a stale one (left by a crash) is unlinked first, which removes a link
+    // itself and never what it points to, and the exclusive, non-following
+    // open then refuses anything that appeared in its place since, so the
+    // write can never land in another file through a planted link.
+    // What cannot be unlinked (a directory, say) stays and fails the open.
+    unlink(temp);
+    const int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return failed("open", std::strerror(errno));
+    const char* operation = nullptr;
+    int error = 0;
     // The data must be on the disk before the rename makes it the stored text.
-    const bool flushed = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-    if (written != static_cast<size_t>(length) || !flushed) {
-        std::fclose(file);
-        std::remove(temp);
-        return 0;
+    if (!write_all(fd, data, static_cast<size_t>(length))) {
+        operation = "write";
+    } else if (fsync(fd) != 0) {
+        operation = "sync";
     }
-    if (std::fclose(file) != 0 || std::rename(temp, path) != 0) {
-        std::remove(temp);
-        return 0;
+    if (operation != nullptr) error = errno;
+    if (close(fd) != 0 && operation == nullptr) {
+        operation = "close";
+        error = errno;
     }
-    return sync_parent_directory(path) ? 1 : 0;
+    if (operation == nullptr && rename(temp, path) != 0) {
+        operation = "rename";
+        error = errno;
+    }
+    if (operation != nullptr) {
+        unlink(temp);
+        return failed(operation, std::strerror(error));
+    }
+    const int synced = sync_parent_directory(path);
+    if (synced != 0) return failed("sync_directory", std::strerror(synced));
+    storage_log_write_succeeded(folder, key);
+    return 1;
 }

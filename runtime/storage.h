@@ -18,13 +18,18 @@ bool storage_name_valid(const char* name);
 bool storage_path(const char* folder, const char* key, char* out, size_t capacity);
 
 // Reads the stored text into buffer. Returns the byte count (0 for an empty
-// text) or -1: bad arguments, no such file, a file longer than capacity, or
-// a byte outside 32..126.
+// text) or -1: bad arguments, no such file, something other than a regular
+// file (refused without blocking), a file longer than capacity, or a byte
+// outside 32..126. A file that is there but cannot be opened or read is
+// logged ("Kelvra storage: read failed ...").
 int32_t storage_read(const char* folder, const char* key, char* buffer, int32_t capacity);
 
-// Stores length bytes (all 32..126) under the key: written to "<path>.tmp",
-// flushed and synced, then renamed over the file and the directory synced.
-// Returns 1, or 0 with the stored file untouched.
+// Stores length bytes (all 32..126) under the key: written to "<path>.tmp"
+// (created anew with mode 0600, never through an existing file or link),
+// synced, then renamed over the file and the directory synced.
+// Returns 1, or 0 with the stored file untouched. Failures after the
+// arguments were accepted are logged once per distinct reason, and the first
+// success after them once (see storage_log.h).
 int32_t storage_write(const char* folder, const char* key, const char* data, int32_t length);
 
 // While a replay is driven the guest's services leave the player's stored

@@ -18,15 +18,19 @@ add_executable(kelvra_host_tests
   runtime/host/pacing_test.cpp
   runtime/host/provenance_test.cpp
   runtime/host/replay_import_test.cpp
+  runtime/host/replay_process_test.cpp
   runtime/host/runtime_driver_test.cpp
   runtime/host/storage_path_length_test.cpp
-  runtime/host/storage_test.cpp)
+  runtime/host/storage_process_test.cpp
+  runtime/host/storage_test.cpp
+  tools/replay_tool_test.cpp)
 target_link_libraries(kelvra_host_tests PRIVATE kelvra_guest kelvra_host_runtime GTest::gtest_main)
 target_compile_options(kelvra_host_tests PRIVATE ${KELVRA_WARNINGS})
 target_compile_definitions(kelvra_host_tests PRIVATE
   KELVRA_GAME_EXE="$<TARGET_FILE:tobrel_raroz>"
-  KELVRA_PROBE_EXE="$<TARGET_FILE:kelvra_host_probe>")
-add_dependencies(kelvra_host_tests tobrel_raroz kelvra_host_probe)
+  KELVRA_PROBE_EXE="$<TARGET_FILE:kelvra_host_probe>"
+  KELVRA_REPLAY_TOOL="$<TARGET_FILE:kelvra_replay>")
+add_dependencies(kelvra_host_tests tobrel_raroz kelvra_host_probe kelvra_replay)
 kelvra_uses_state_slots(kelvra_host_tests)
 gtest_discover_tests(kelvra_host_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=dummy;SDL_AUDIO_DRIVER=dummy")
@@ -60,3 +64,14 @@ if(X11_FOUND)
   # system only waits so long for them.
   set_tests_properties(host_window_manager PROPERTIES LABELS x11 SKIP_RETURN_CODE 77 TIMEOUT 300 RUN_SERIAL TRUE)
 endif()
+
+# Saves against SIGKILL: a session that saves on every tick, killed at
+# random moments over a hundred times; the save must always be whole. Slow.
+add_executable(kelvra_save_kill_loop_test runtime/host/save_kill_loop_test.cpp)
+target_link_libraries(kelvra_save_kill_loop_test PRIVATE GTest::gtest_main)
+target_compile_options(kelvra_save_kill_loop_test PRIVATE ${KELVRA_WARNINGS})
+target_compile_definitions(kelvra_save_kill_loop_test PRIVATE KELVRA_PROBE_EXE="$<TARGET_FILE:kelvra_host_probe>")
+add_dependencies(kelvra_save_kill_loop_test kelvra_host_probe)
+add_test(NAME save_kill_loop COMMAND kelvra_save_kill_loop_test)
+set_tests_properties(save_kill_loop PROPERTIES LABELS slow TIMEOUT 900
+  ENVIRONMENT "SDL_VIDEO_DRIVER=dummy;SDL_AUDIO_DRIVER=dummy")

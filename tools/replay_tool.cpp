@@ -3,10 +3,16 @@
 //   kelvra_replay record --ticks N --out FILE [--script FILE] [--code SAVE_CODE] [--state-out FILE]
 //       Runs the game for N ticks, as fast as it can, with input from a small
 //       script instead of a mouse and keyboard, and writes the session as a
-//       replay file. The game keeps its stored texts in a temporary home, so
-//       the player's own saved game is never read or written; --code starts
-//       from that save code instead of a new game. --state-out writes the
-//       state snapshot after the last tick, for `kelvra_state dump FILE`.
+//       replay file. The game keeps its stored texts in a temporary home
+//       (below TMPDIR, else /tmp; removed at the end), so the player's own
+//       saved game is never read or written; --code starts from that save
+//       code instead of a new game. FILE must be a new or regular file in an
+//       existing, writable folder; anything else (a directory, a FIFO, a
+//       name too long for the file system) is refused with exit code 2
+//       before the session runs. An existing file is replaced in one step
+//       once the recording is complete, and never removed otherwise.
+//       --state-out writes the state snapshot after the last tick, for
+//       `kelvra_state dump FILE`.
 //
 //   kelvra_replay run --ticks N [--script FILE] [--code SAVE_CODE] [--state-out FILE]
 //       The same session without recording it: plain ticking, for comparing
@@ -50,6 +56,11 @@
 #include "state_slots.h"
 
 namespace {
+
+// The runtime records to paths of fewer than 1024 characters, through a
+// temporary file named "<path>.tmp.XXXXXX".
+constexpr size_t kRecordPathMax = 1024;
+constexpr const char* kRecordTempSuffix = ".tmp.XXXXXX";
 
 constexpr int32_t kScriptPointers = 8;
 
@@ -269,6 +280,57 @@ bool store_save_code(const std::string& home, const char* code) {
     return std::fclose(f) == 0 && ok;
 }
 
+// Whether a recording can be written to `out`, checked before the session
+// runs: a missing or regular file in an existing, writable folder, with a
+// name short enough for the file system and for its temporary file beside
+// it. The reason goes to `why` otherwise.
+bool output_path_usable(const char* out, std::string* why) {
+    struct stat info;
+    if (lstat(out, &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            *why = std::strerror(EISDIR);
+            return false;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            *why = "not a regular file";
+            return false;
+        }
+    } else if (errno != ENOENT) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    if (std::strlen(out) >= kRecordPathMax) {
+        *why = "the path is longer than " + std::to_string(kRecordPathMax - 1) + " characters";
+        return false;
+    }
+    const std::string path = out;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (stat(folder.c_str(), &info) != 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        *why = std::strerror(ENOTDIR);
+        return false;
+    }
+    const long name_max = pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (name.empty()) {
+        *why = "the path names no file";
+        return false;
+    }
+    if (name_max > 0 && name.size() + std::strlen(kRecordTempSuffix) > static_cast<size_t>(name_max)) {
+        *why = std::strerror(ENAMETOOLONG);
+        return false;
+    }
+    if (access(folder.c_str(), W_OK) != 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 // Writes the guest's state snapshot (the bytes a replay digests) to a file.
 bool write_state_snapshot(const char* path) {
     const int32_t size = kelvra_replay_state_snapshot_size();
@@ -289,6 +351,16 @@ bool write_state_snapshot(const char* path) {
     }
     return true;
 }
+
+// A directory of the tool's own, removed with everything in it on every way
+// out of the session.
+struct TemporaryHome {
+    std::string path;
+    ~TemporaryHome() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
 
 // Runs a scripted session; records it when `recording` is set.
 int scripted_session(int argc, char** argv, bool recording) {
@@ -315,24 +387,30 @@ int scripted_session(int argc, char** argv, bool recording) {
     }
     if (ticks < 1 || ticks > 1000000) return usage();
     if (recording != (out != nullptr) || (out != nullptr && out[0] == '\0')) return usage();
+    // Whatever the user named is never removed: a path that cannot take the
+    // recording is refused before the session runs, and an existing file is
+    // replaced in one step only once the recording is complete.
+    std::string why;
+    if (recording && !output_path_usable(out, &why)) {
+        std::fprintf(stderr, "kelvra_replay: cannot record to %s: %s\n", out, why.c_str());
+        return 2;
+    }
 
     static ScriptState script{};
     if (script_path != nullptr && !parse_script(script_path, &script.events)) return 2;
 
-    char home_pattern[] = "/tmp/kelvra_replay_home_XXXXXX";
-    const char* home = mkdtemp(home_pattern);
-    if (home == nullptr) {
+    const char* tmpdir = std::getenv("TMPDIR");
+    TemporaryHome home;
+    home.path = std::string(tmpdir != nullptr && tmpdir[0] != '\0' ? tmpdir : "/tmp") + "/kelvra_replay_home_XXXXXX";
+    if (mkdtemp(home.path.data()) == nullptr) {
         std::fprintf(stderr, "kelvra_replay: cannot make a temporary home: %s\n", std::strerror(errno));
+        home.path.clear();
         return 1;
     }
-    setenv("HOME", home, 1);
-    setenv("XDG_DATA_HOME", home, 1);
-    if (code != nullptr && !store_save_code(home, code)) {
-        std::filesystem::remove_all(home);
-        return 1;
-    }
+    setenv("HOME", home.path.c_str(), 1);
+    setenv("XDG_DATA_HOME", home.path.c_str(), 1);
+    if (code != nullptr && !store_save_code(home.path, code)) return 1;
     if (recording) {
-        std::filesystem::remove(out);
         setenv("KELVRA_RECORD_REPLAY", out, 1);
     } else {
         unsetenv("KELVRA_RECORD_REPLAY");
@@ -343,10 +421,7 @@ int scripted_session(int argc, char** argv, bool recording) {
     char name[] = "kelvra_replay";
     char* run_argv[] = {name, nullptr};
     const int status = host_entry_run(1, run_argv, &kelvra_guest_entries, HostRunOptions{false, ticks});
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
-    struct stat info;
-    if (recording && status == 0 && stat(out, &info) != 0) return 1;
+    if (recording && status == 0 && !session_recording_written()) return 1;
     // The guest's globals outlive the runtime: the state after the last tick.
     if (state_out != nullptr && !write_state_snapshot(state_out)) return 1;
     // Say how far the colony ran.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up, builds with g++ and with clang++, and runs every test.
-# Tests that need a real X11 display run under Xvfb.
+# Sets everything up, builds with g++ and with clang++ (and with clang++ and
+# the sanitizers), and runs every test. Tests that need a real X11 display
+# run under Xvfb.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -21,6 +22,27 @@ run_suite build gcc g++
 # The clang++ build runs the same tests except the slow whole-program ones,
 # which already compare the compilers against each other.
 run_suite build-clang clang clang++ -LE slow
+
+# The same tests once more, built with AddressSanitizer and Undefined-
+# BehaviorSanitizer (clang++): a memory error, a leak or undefined behaviour
+# fails the test that meets it. Libraries that SDL opens at run time (the GL,
+# EGL and X11 drivers) are kept loaded to the end of each process
+# (tests/sanitizers/keep_libraries_loaded.c), so that LeakSanitizer sees what
+# they still hold; tests/sanitizers/lsan.supp may name leaks of theirs.
+run_sanitized() {
+    local dir=build-sanitize started=$SECONDS
+    echo "== building in $dir with clang++, AddressSanitizer and UndefinedBehaviorSanitizer"
+    CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVRA_SANITIZE=ON \
+        -DKELVRA_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$dir" -j"$jobs"
+    echo "== testing in $dir"
+    (cd "$dir" && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp" \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        xvfb-run -a -s "-screen 0 1920x1080x24" env LD_PRELOAD="$PWD/tests/libkelvra_keep_libraries_loaded.so" \
+        ctest --output-on-failure -j"$jobs" -LE slow)
+    echo "== sanitizer build and tests took $((SECONDS - started)) s"
+}
+run_sanitized
 # A replay recorded by the g++ build must verify with the clang++ build: the
 # build identity and the state digests do not depend on the compiler.
 echo "== replay recorded by g++, verified by clang++"

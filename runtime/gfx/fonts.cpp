@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "font_check.h"
 #include "gfx_context.h"
 #include "kelvra_guest_abi.h"
 #include "state_registry.h"
@@ -60,6 +61,19 @@ void clear_keeping_generation(FontSlot& f) {
     f.retired = retired;
 }
 
+// The widest glyph box of characters 32..126 in pixels at raster size R, as
+// the baker measures it.
+int32_t widest_glyph(const FontSlot& f, int32_t R) {
+    const float scale = stbtt_ScaleForPixelHeight(&f.info, static_cast<float>(R));
+    int32_t widest = 0;
+    for (int32_t c = kFirstChar; c < kFirstChar + kGlyphCount; ++c) {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetCodepointBitmapBox(&f.info, c, scale, scale, &x0, &y0, &x1, &y1);
+        if (x1 - x0 > widest) widest = x1 - x0;
+    }
+    return widest;
+}
+
 bool bake(FontSlot& f, int32_t slot) {
     const GfxRatio ratio = gfx_font_raster_ratio();
     const int32_t L = f.logical_size;
@@ -72,6 +86,12 @@ bool bake(FontSlot& f, int32_t slot) {
     }
     const float raster_scale = R <= 0 ? 2.0f : static_cast<float>(R) / static_cast<float>(L);
     int32_t side = raster_scale <= 1.0f ? 512 : (raster_scale <= 4.0f ? 1024 : 2048);
+    // stb_truetype's baker starts a new row for a glyph that does not fit the
+    // current one and stops on an assertion (built without them, it writes
+    // past the bitmap) when the glyph is too wide even for a row of its own:
+    // an atlas narrower than the widest glyph plus its margins is one the
+    // glyphs do not fit, and is not handed to it.
+    const int32_t widest = widest_glyph(f, R);
     std::vector<unsigned char> coverage;
     stbtt_bakedchar glyphs[kGlyphCount];
     for (;; side *= 2) {
@@ -79,6 +99,7 @@ bool bake(FontSlot& f, int32_t slot) {
             SDL_Log("kelvra_load_font: BakeFontBitmap failed size=%d atlas=%d", R, side / 2);
             return false;
         }
+        if (widest + 1 >= side) continue;
         try {
             coverage.assign(static_cast<size_t>(side) * side, 0);
         } catch (const std::bad_alloc&) {
@@ -89,13 +110,13 @@ bool bake(FontSlot& f, int32_t slot) {
             break;
         }
     }
-    std::vector<uint8_t> rgba(static_cast<size_t>(side) * side * 4);
-    for (size_t p = 0; p < coverage.size(); ++p) {
-        rgba[4 * p] = rgba[4 * p + 1] = rgba[4 * p + 2] = 255;
-        rgba[4 * p + 3] = coverage[p];
-    }
     SDL_Texture* texture = nullptr;
     if (SDL_Renderer* renderer = gfx_renderer()) {
+        std::vector<uint8_t> rgba(static_cast<size_t>(side) * side * 4);
+        for (size_t p = 0; p < coverage.size(); ++p) {
+            rgba[4 * p] = rgba[4 * p + 1] = rgba[4 * p + 2] = 255;
+            rgba[4 * p + 3] = coverage[p];
+        }
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, side, side);
         if (texture == nullptr) return false;
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -221,7 +242,10 @@ int32_t kelvra_load_font(const char* path, int32_t logical_size) {
     FontSlot& f = g_fonts[slot];
     clear_keeping_generation(f);
     int32_t ascent = 0, descent = 0, gap = 0;
-    const bool valid = stbtt_InitFont(&f.info, bytes, 0) != 0;
+    // stb_truetype reads the file without bounds: it is handed only bytes
+    // whose every table and glyph it will read has been checked.
+    const bool valid =
+        font_check(bytes, static_cast<size_t>(length)) == nullptr && stbtt_InitFont(&f.info, bytes, 0) != 0;
     if (valid) stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
     if (!valid || ascent - descent <= 0) {
         std::free(bytes);

@@ -10,12 +10,13 @@
 namespace {
 
 // A member name from the file, made safe for a diagnostic and its log line:
-// control characters are written as \xNN so that a file cannot break or
-// forge log lines.
+// control characters, DEL and every byte above 0x7F are written as \xNN, so
+// that a file can neither break or forge log lines nor put bytes that are no
+// text (or that a terminal would act on) into them.
 void printable_name(const char* name, char* out, size_t capacity) {
     size_t n = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p != 0 && n + 5 < capacity; ++p) {
-        if (*p < 32 || *p == 127) {
+        if (*p < 32 || *p >= 127) {
             n += static_cast<size_t>(std::snprintf(out + n, capacity - n, "\\x%02x", *p));
         } else {
             out[n++] = static_cast<char>(*p);

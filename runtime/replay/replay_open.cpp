@@ -40,6 +40,16 @@ constexpr const char* kI32ChangeMembers[] = {"slot", "value"};
 constexpr const char* kF32ChangeMembers[] = {"slot", "bits"};
 constexpr const char* kCheckpointMembers[] = {"tick", "state_sha256"};
 
+bool g_parser_out_of_memory = false;
+
+void* watched_malloc(size_t size) {
+    void* p = std::malloc(size);
+    if (p == nullptr) g_parser_out_of_memory = true;
+    return p;
+}
+
+void watched_free(void* p) { std::free(p); }
+
 size_t array_size(const cJSON* array) { return static_cast<size_t>(cJSON_GetArraySize(array)); }
 
 bool only_whitespace(const char* from, const char* to) {
@@ -410,9 +420,19 @@ bool open_document(ReplayContext* c, const uint8_t* bytes, size_t length) {
     std::memcpy(copy, bytes, length);
     copy[length] = '\0';
     const char* end = nullptr;
+    // The parser's allocations are watched, so that running out of memory is
+    // not reported as a malformed document.
+    g_parser_out_of_memory = false;
+    cJSON_Hooks hooks{watched_malloc, watched_free};
+    cJSON_InitHooks(&hooks);
     c->document = cJSON_ParseWithLengthOpts(copy, length + 1, &end, false);
+    cJSON_InitHooks(nullptr);
     const bool trailing = c->document != nullptr && !only_whitespace(end, copy + length);
     std::free(copy);
+    if (c->document == nullptr && g_parser_out_of_memory) {
+        replay_fail(c, -3, "allocation_failed", "replay JSON parser allocation failed");
+        return false;
+    }
     if (c->document == nullptr) {
         replay_fail(c, -2, "invalid_json", "replay JSON could not be parsed");
         return false;

@@ -2,6 +2,7 @@
 
 #include <cjson/cJSON.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -314,9 +315,12 @@ bool replay_recorder_write(ReplayRecorder* r, const char* path, char* error, siz
         std::snprintf(error, error_capacity, "no complete tick was recorded");
         return false;
     }
-    const std::string temp = std::string(path) + ".tmp";
+    // The document goes to a temporary file of a name of its own beside the
+    // path, so that nothing already there is written through or clobbered,
+    // and is then renamed over the path in one step.
+    std::string temp = std::string(path) + ".tmp.XXXXXX";
     bool ok = false;
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         std::snprintf(error, error_capacity, "cannot create %s: %s", temp.c_str(), std::strerror(errno));
     } else {
@@ -330,7 +334,11 @@ bool replay_recorder_write(ReplayRecorder* r, const char* path, char* error, siz
             }
             done += static_cast<size_t>(n);
         }
-        const bool written = done == length && fsync(fd) == 0;
+        // mkostemp makes the file for its owner alone; a recording is shared
+        // like any file the user makes.
+        const mode_t mask = umask(0);
+        umask(mask);
+        const bool written = done == length && fchmod(fd, 0644 & ~mask) == 0 && fsync(fd) == 0;
         const bool closed = close(fd) == 0;
         if (!written || !closed) {
             std::snprintf(error, error_capacity, "cannot write %s: %s", temp.c_str(), std::strerror(errno));

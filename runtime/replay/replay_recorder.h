@@ -30,6 +30,7 @@ uint64_t replay_recorder_ticks(const ReplayRecorder* recorder);
 // nothing was recorded or the text could not be built.
 char* replay_recorder_document(ReplayRecorder* recorder);
 
-// Writes the document through a temporary file that is synced and then
+// Writes the document through a new temporary file beside `path`
+// ("<path>.tmp.XXXXXX", never an existing file) that is synced and then
 // renamed over `path`. False with a reason in `error` on failure.
 bool replay_recorder_write(ReplayRecorder* recorder, const char* path, char* error, size_t error_capacity);

@@ -4,6 +4,7 @@
 #include <SDL3/SDL.h>
 #include <SDL3_image/SDL_image.h>
 #include <gtest/gtest.h>
+#include <stb/stb_truetype.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "atlas_pages.h"
+#include "font_mutations.h"
 #include "fonts.h"
 #include "frame_draw.h"
 #include "gfx_context.h"
@@ -487,6 +489,64 @@ TEST_F(GfxRender, BadFontFilesAndSlots) {
         ASSERT_GT(kelvra_load_font("assets/fonts/LilitaOne-Regular.ttf", size), 0) << size;
     }
     EXPECT_EQ(kelvra_load_font("assets/fonts/LilitaOne-Regular.ttf", 33), 0);  // no free font slots
+}
+
+// A font broken where stb_truetype reads without bounds (its table
+// directory, table sizes, character map, glyph locations, boxes, outlines,
+// composite glyphs) is refused through the loader's failure path instead of
+// being read past its end; a sound font loads after all of them.
+TEST_F(GfxRender, MalformedFontsAreRefused) {
+    const fs::path real = g_root / "assets/fonts/LilitaOne-Regular.ttf";
+    if (!fs::exists(real)) GTEST_SKIP() << "fonts not installed";
+    const font_mutations::Bytes original = font_mutations::read_file(real.string());
+    capture_logs();
+    int n = 0;
+    for (const font_mutations::Mutation& m : font_mutations::mutations()) {
+        font_mutations::Bytes bytes = original;
+        m.apply(bytes);
+        const std::string name = "assets/broken_" + std::to_string(n++) + ".ttf";
+        write_text(g_root / name, std::string(bytes.begin(), bytes.end()));
+        char resolved[1024];
+        ASSERT_TRUE(test_resolver(name.c_str(), resolved, sizeof resolved));
+        g_log.clear();
+        EXPECT_EQ(kelvra_load_font(name.c_str(), 24), 0) << m.name;
+        EXPECT_EQ(std::string(SDL_GetError()), std::string("Font data is invalid: ") + resolved) << m.name;
+        EXPECT_TRUE(logged(std::string("kelvra_load_font: stbtt_InitFont failed for ") + resolved)) << m.name;
+    }
+    EXPECT_GT(kelvra_load_font("assets/fonts/LilitaOne-Regular.ttf", 24), 0) << "no slot was taken by a refused font";
+}
+
+// A glyph wider than the first atlas does not fit it: the atlas doubles,
+// as for glyphs that do not fit by their number, instead of the baker being
+// handed a row too narrow for the glyph.
+TEST_F(GfxRender, AGlyphWiderThanTheAtlasMovesToALargerOne) {
+    using namespace font_mutations;
+    const fs::path real = g_root / "assets/fonts/LilitaOne-Regular.ttf";
+    if (!fs::exists(real)) GTEST_SKIP() << "fonts not installed";
+    Bytes bytes = read_file(real.string());
+    stbtt_fontinfo info{};
+    ASSERT_TRUE(stbtt_InitFont(&info, bytes.data(), 0));
+    const uint32_t wide = static_cast<uint32_t>(stbtt_FindGlyphIndex(&info, 'M'));
+    // Logical size 24 on this display bakes at 48 pixels; 'M' becomes about
+    // 1200 pixels wide: more than the first atlas (1024), less than 2048.
+    const int height = static_cast<int16_t>(get16(bytes, table_of(bytes, "hhea") + 4)) -
+                       static_cast<int16_t>(get16(bytes, table_of(bytes, "hhea") + 6));
+    bool found = false;
+    each_glyph(bytes, [&](uint32_t g, size_t at, size_t) {
+        if (g != wide) return;
+        const int x_min = static_cast<int16_t>(get16(bytes, at + 2));
+        put16(bytes, at + 6, static_cast<uint32_t>(x_min + 1200 * height / 48));
+        found = true;
+    });
+    ASSERT_TRUE(found);
+    write_text(g_root / "assets/wide.ttf", std::string(bytes.begin(), bytes.end()));
+    const int32_t f = kelvra_load_font("assets/wide.ttf", 24);
+    ASSERT_GT(f, 0);
+    GfxFontInfo font{};
+    ASSERT_TRUE(gfx_font_info(f, font));
+    EXPECT_EQ(font.raster_size, 48);
+    EXPECT_EQ(font.atlas_size, 2048);
+    kelvra_gfx_release_font(f);
 }
 
 TEST_F(GfxRender, LetterboxBarsAreBlackAndTheCanvasGetsTheClearColour) {

@@ -139,6 +139,11 @@ TEST(HostProcess, ReplayArgumentFailures) {
 
 TEST(HostProcess, ReplayFileFailures) {
     const std::string dir = temp_dir();
+    // Neither a FIFO (which would block the opening for ever) nor a
+    // directory is a replay file.
+    const std::string fifo = dir + "/fifo.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string not_regular = "Kelvra could not open the packaged replay file: not a regular file";
     struct Case {
         std::vector<std::string> args;
         std::vector<std::pair<std::string, std::string>> env;
@@ -150,6 +155,11 @@ TEST(HostProcess, ReplayFileFailures) {
         {{}, {{"KELVRA_REPLAY_PATH", dir + "/missing.json"}}, "Kelvra could not open the packaged replay file"},
         {{"--replay"}, {{"KELVRA_REPLAY_IMPORT_ERROR", "outside import failure"}}, "outside import failure"},
         {{}, {{"KELVRA_REPLAY_IMPORT_ERROR", "no replay asked for"}}, "no replay asked for"},
+        {{"--replay", fifo}, {}, not_regular},
+        {{"--replay=" + fifo}, {}, not_regular},
+        {{}, {{"KELVRA_REPLAY_PATH", fifo}}, not_regular},
+        {{"--replay", dir}, {}, not_regular},
+        {{"--replay", "/dev/null"}, {}, not_regular},
     };
     for (const Case& c : cases) {
         ProcessRun r;

@@ -1,6 +1,7 @@
 #include "replay_import.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -127,8 +128,15 @@ TEST(ReplayImport, FileFailures) {
                  "Kelvra packaged replay exceeds its bounded file limit");
     EXPECT_STREQ(run({"--replay", sized_file("big.json", 268435457)}).failure,
                  "Kelvra packaged replay exceeds its bounded file limit");
-    // A directory opens but is no file to read.
-    EXPECT_NE(run({"--replay", temp_dir()}).failure, nullptr);
+    // Only a regular file is read: a directory, a FIFO (which would block the
+    // opening for ever) and a device are refused at once.
+    const std::string fifo = temp_dir() + "/fifo.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {temp_dir(), fifo, std::string("/dev/zero")}) {
+        const Result r = run({"--replay", path});
+        EXPECT_STREQ(r.failure, "Kelvra could not open the packaged replay file: not a regular file") << path;
+        EXPECT_EQ(r.import.bytes, nullptr);
+    }
 }
 
 TEST(ReplayImport, FileOfExactlyTheLimitIsRead) {

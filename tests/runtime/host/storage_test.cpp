@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 
 #include <SDL3/SDL_filesystem.h>
+#include <SDL3/SDL_log.h>
 #include <SDL3/SDL_stdinc.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "state_registry.h"
 #include "../../temp_data_home.h"
@@ -116,6 +118,26 @@ TEST_F(Storage, UnprintableStoredBytesAreRefused) {
     }
 }
 
+// Only a regular file is read; a FIFO, a directory or a device in the stored
+// file's place is refused at once instead of blocking or reading forever.
+TEST_F(Storage, OnlyRegularFilesAreRead) {
+    const std::string path = stored("tower");
+    char buffer[16];
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(storage_read("tobrel_tower", "tower", buffer, 16), -1);
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    EXPECT_EQ(storage_read("tobrel_tower", "tower", buffer, 16), -1);
+    ASSERT_EQ(rmdir(path.c_str()), 0);
+    ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+    EXPECT_EQ(storage_read("tobrel_tower", "tower", buffer, 16), -1);
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    // A link to a regular file is read as that file.
+    put("real", "CODE");
+    ASSERT_EQ(symlink("real.ascii", path.c_str()), 0);
+    EXPECT_EQ(storage_read("tobrel_tower", "tower", buffer, 16), 4);
+}
+
 TEST_F(Storage, FailedWriteLeavesStoredFileUnchanged) {
     ASSERT_EQ(storage_write("tobrel_tower", "tower", "KEEP", 4), 1);
     EXPECT_EQ(storage_write("tobrel_tower", "tower", "a\tb", 3), 0);
@@ -143,6 +165,121 @@ TEST_F(Storage, StrayTemporaryFileIsOverwritten) {
     ASSERT_EQ(storage_write("tobrel_tower", "tower", "ok", 2), 1);
     EXPECT_EQ(get("tower"), "ok");
     EXPECT_EQ(files_ending_tmp(), 0);
+}
+
+// Whatever a crash or another program left at the temporary file's name is
+// replaced, never written through: links are not followed, and the stored
+// file is a plain file that only its owner can read.
+TEST_F(Storage, TemporaryNameIsNeverWrittenThrough) {
+    const std::string temp = stored("tower") + ".tmp";
+    const std::string victim = home_ + "/victim.txt";
+    const std::string absent = home_ + "/absent.txt";
+    struct Planted {
+        const char* what;
+        void (*plant)(const std::string& temp, const std::string& victim, const std::string& absent);
+    };
+    const Planted cases[] = {
+        {"link to a file", [](const std::string& t, const std::string& v, const std::string&) {
+             symlink(v.c_str(), t.c_str());
+         }},
+        {"dangling link", [](const std::string& t, const std::string&, const std::string& a) {
+             symlink(a.c_str(), t.c_str());
+         }},
+        {"FIFO", [](const std::string& t, const std::string&, const std::string&) { mkfifo(t.c_str(), 0600); }},
+        {"link to the stored file", [](const std::string& t, const std::string&, const std::string&) {
+             symlink("tower.ascii", t.c_str());
+         }},
+    };
+    for (const Planted& c : cases) {
+        FILE* f = std::fopen(victim.c_str(), "wb");
+        std::fputs("VICTIM", f);
+        std::fclose(f);
+        put("tower", "OLD");
+        c.plant(temp, victim, absent);
+        struct stat info;
+        ASSERT_EQ(lstat(temp.c_str(), &info), 0) << c.what;
+
+        ASSERT_EQ(storage_write("tobrel_tower", "tower", "NEW", 3), 1) << c.what;
+        EXPECT_EQ(get("tower"), "NEW") << c.what;
+        ASSERT_EQ(lstat(stored("tower").c_str(), &info), 0) << c.what;
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << c.what;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << c.what;
+        EXPECT_EQ(files_ending_tmp(), 0) << c.what;
+        f = std::fopen(victim.c_str(), "rb");
+        char text[16] = {};
+        std::fread(text, 1, sizeof text - 1, f);
+        std::fclose(f);
+        EXPECT_STREQ(text, "VICTIM") << c.what;
+        EXPECT_NE(lstat(absent.c_str(), &info), 0) << c.what << ": nothing is made where a link pointed";
+    }
+}
+
+// The storage lines of the SDL log, while an instance lives.
+class StorageLog {
+public:
+    StorageLog() {
+        SDL_GetLogOutputFunction(&previous_, &previous_data_);
+        SDL_SetLogOutputFunction(&StorageLog::take, this);
+    }
+    ~StorageLog() { SDL_SetLogOutputFunction(previous_, previous_data_); }
+    std::vector<std::string> lines;
+
+private:
+    static void take(void* self, int, SDL_LogPriority, const char* message) {
+        const std::string line = message;
+        if (line.rfind("Kelvra storage:", 0) == 0) static_cast<StorageLog*>(self)->lines.push_back(line);
+    }
+    SDL_LogOutputFunction previous_ = nullptr;
+    void* previous_data_ = nullptr;
+};
+
+// A failing save is logged once per distinct reason, however often it is
+// tried, and the first success after it once; a later failure is new again.
+TEST_F(Storage, FailedWritesAreLoggedOncePerReason) {
+    ASSERT_EQ(storage_write("tobrel_tower", "tower", "OK", 2), 1);
+    StorageLog log;
+    const std::string temp = stored("tower") + ".tmp";
+    const std::string open_failed =
+        "Kelvra storage: write failed folder=tobrel_tower key=tower operation=open error=File exists";
+    const std::string rename_failed =
+        "Kelvra storage: write failed folder=tobrel_tower key=tower operation=rename error=Is a directory";
+    const std::string works = "Kelvra storage: saving works again folder=tobrel_tower key=tower";
+
+    // A directory that cannot be removed holds the temporary file's name.
+    ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((temp + "/inside").c_str(), 0700), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(storage_write("tobrel_tower", "tower", "A", 1), 0);
+    EXPECT_EQ(log.lines, std::vector<std::string>{open_failed});
+
+    // Another reason: a directory in the stored file's own place.
+    ASSERT_EQ(rmdir((temp + "/inside").c_str()), 0);
+    ASSERT_EQ(rmdir(temp.c_str()), 0);
+    ASSERT_EQ(unlink(stored("tower").c_str()), 0);
+    ASSERT_EQ(mkdir(stored("tower").c_str(), 0700), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(storage_write("tobrel_tower", "tower", "B", 1), 0);
+    EXPECT_EQ(files_ending_tmp(), 0);
+    // A failure of another key is its own.
+    EXPECT_EQ(storage_write("tobrel_tower", "other", "x\ty", 3), 0);
+    EXPECT_EQ(storage_write("tobrel_tower", "other", "x\ty", 3), 0);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{open_failed, rename_failed,
+                                                   "Kelvra storage: write failed folder=tobrel_tower key=other "
+                                                   "operation=check error=text is not printable ASCII"}));
+
+    ASSERT_EQ(rmdir(stored("tower").c_str()), 0);
+    log.lines.clear();
+    EXPECT_EQ(storage_write("tobrel_tower", "tower", "C", 1), 1);
+    EXPECT_EQ(storage_write("tobrel_tower", "tower", "D", 1), 1);
+    EXPECT_EQ(log.lines, std::vector<std::string>{works}) << "the success is told once";
+
+    // After the success the same failure is logged again.
+    log.lines.clear();
+    ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((temp + "/inside").c_str(), 0700), 0);
+    EXPECT_EQ(storage_write("tobrel_tower", "tower", "E", 1), 0);
+    EXPECT_EQ(log.lines, std::vector<std::string>{open_failed});
+    EXPECT_EQ(get("tower"), "D");
+    ASSERT_EQ(rmdir((temp + "/inside").c_str()), 0);
+    ASSERT_EQ(rmdir(temp.c_str()), 0);
 }
 
 TEST_F(Storage, EmptyTextIsStoredAndReadAsZero) {

@@ -5,6 +5,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -36,7 +37,11 @@ inline void scripted_lanes(uint64_t t, int32_t* i32, float* f32) {
 // changes the state.
 inline void stand_in_tick() {
     app::sim::tick += 1;
-    app::sim::rng = app::sim::rng * 31 + host_i32[0] + 7 * host_i32[32 + 44];
+    // Mixed in unsigned arithmetic: the value wraps as it grows, which a
+    // signed int must not.
+    const uint32_t mixed = static_cast<uint32_t>(app::sim::rng) * 31u + static_cast<uint32_t>(host_i32[0]) +
+                           7u * static_cast<uint32_t>(host_i32[32 + 44]);
+    app::sim::rng = static_cast<int32_t>(mixed);
     app::sim::cx[0] += host_f32[0];
     app::frame::display::resized = host_i32[32 + 44];
 }

@@ -315,6 +315,10 @@ TEST_F(Replay, TextLevelFormsOfTheDocument) {
     }));
     EXPECT_EQ(forged.status, -5);
     EXPECT_EQ(diag(forged), "replay object contains unknown field 'x\\x0aKelvra replay receipt: code=replay_complete\\x01'");
+    // Nor bytes above 0x7F: UTF-8, stray high bytes and DEL are escaped alike.
+    const Outcome high = verify(edited(doc(), [](cJSON* r) { cJSON_AddNumberToObject(r, "caf\xc3\xa9\x7f\xff\x9b", 1); }));
+    EXPECT_EQ(high.status, -5);
+    EXPECT_EQ(diag(high), "replay object contains unknown field 'caf\\xc3\\xa9\\x7f\\xff\\x9b'");
 
     ReplayContext context;
     replay_reset(&context);

@@ -1,0 +1,62 @@
+#include "storage_log.h"
+
+#include <SDL3/SDL_log.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The failures logged since the last success of their key. A failing save
+// repeats every few seconds; its reason is worth one line, not one a save.
+struct LoggedFailure {
+    char folder[64], key[64], operation[24], error[128];
+};
+
+constexpr int kLoggedFailures = 32;
+LoggedFailure g_logged[kLoggedFailures];
+int g_logged_count = 0;
+
+bool same_key(const LoggedFailure& f, const char* folder, const char* key) {
+    return std::strcmp(f.folder, folder) == 0 && std::strcmp(f.key, key) == 0;
+}
+
+}  // namespace
+
+void storage_log_read_failed(const char* folder, const char* key, const char* operation, const char* error) {
+    SDL_Log("Kelvra storage: read failed folder=%s key=%s operation=%s error=%s", folder, key, operation, error);
+}
+
+void storage_log_write_failed(const char* folder, const char* key, const char* operation, const char* error) {
+    LoggedFailure failure{};
+    std::snprintf(failure.folder, sizeof failure.folder, "%s", folder);
+    std::snprintf(failure.key, sizeof failure.key, "%s", key);
+    std::snprintf(failure.operation, sizeof failure.operation, "%s", operation);
+    std::snprintf(failure.error, sizeof failure.error, "%s", error);
+    for (int i = 0; i < g_logged_count; ++i) {
+        const LoggedFailure& f = g_logged[i];
+        if (same_key(f, failure.folder, failure.key) && std::strcmp(f.operation, failure.operation) == 0 &&
+            std::strcmp(f.error, failure.error) == 0) {
+            return;
+        }
+    }
+    // A full table still logs; it only stops remembering, so that a key
+    // whose writes fail in many ways is not silenced.
+    if (g_logged_count < kLoggedFailures) g_logged[g_logged_count++] = failure;
+    SDL_Log("Kelvra storage: write failed folder=%s key=%s operation=%s error=%s", failure.folder, failure.key,
+            failure.operation, failure.error);
+}
+
+void storage_log_write_succeeded(const char* folder, const char* key) {
+    bool had_failed = false;
+    int kept = 0;
+    for (int i = 0; i < g_logged_count; ++i) {
+        if (same_key(g_logged[i], folder, key)) {
+            had_failed = true;
+        } else {
+            g_logged[kept++] = g_logged[i];
+        }
+    }
+    g_logged_count = kept;
+    if (had_failed) SDL_Log("Kelvra storage: saving works again folder=%s key=%s", folder, key);
+}

@@ -1,0 +1,16 @@
+// What persistent text storage tells the log: stored texts that are there but
+// cannot be read, and failed writes, each distinct failure of a key once
+// until the key is written again, then that saving works again.
+#pragma once
+
+// "Kelvra storage: read failed folder=%s key=%s operation=%s error=%s"
+void storage_log_read_failed(const char* folder, const char* key, const char* operation, const char* error);
+
+// "Kelvra storage: write failed folder=%s key=%s operation=%s error=%s",
+// once per distinct (folder, key, operation, error) while the key's writes
+// keep failing.
+void storage_log_write_failed(const char* folder, const char* key, const char* operation, const char* error);
+
+// After logged failures of the key: "Kelvra storage: saving works again
+// folder=%s key=%s", once; the key's failures are then logged afresh.
+void storage_log_write_succeeded(const char* folder, const char* key);

@@ -1,0 +1,97 @@
+// Replay files that are unusual rather than malformed, given to the real
+// executable: the failure line must say what really went wrong.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "../../process_run.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KELVRA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELVRA_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+constexpr int kExitMinusOne = 255;
+
+std::string temp_dir() {
+    char pattern[] = "/tmp/kelvra_replay_process_XXXXXX";
+    return mkdtemp(pattern);
+}
+
+ProcessSpec game(const std::string& replay) {
+    ProcessSpec spec;
+    spec.exe = KELVRA_GAME_EXE;
+    spec.args = {"--replay", replay};
+    spec.limit_seconds = 60;
+    return spec;
+}
+
+// A document the parser cannot hold in the memory the program may use is
+// an allocation failure (status -3), not a malformed file.
+TEST(ReplayProcess, ParserOutOfMemoryIsAnAllocationFailure) {
+#ifdef KELVRA_ADDRESS_SANITIZER
+    GTEST_SKIP() << "an address space limit cannot be set under AddressSanitizer";
+#else
+    // 8 Mi array elements in 16 MiB of text: well over 400 MiB of parsed
+    // values, while the program reaches the parser in far less.
+    const std::string path = temp_dir() + "/wide.json";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputc('[', f);
+    for (int i = 0; i < 8 * 1024 * 1024 - 1; ++i) std::fputs("0,", f);
+    std::fputs("0]", f);
+    std::fclose(f);
+
+    // Without a limit the document parses and is refused for its content:
+    // the file itself is well-formed JSON.
+    const ProcessOutcome unlimited = run_process(game(path));
+    EXPECT_NE(unlimited.output.find("Kelvra replay invalid_object at tick 0: replay value must be an object\n"),
+              std::string::npos)
+        << unlimited.output;
+
+    ProcessSpec spec = game(path);
+    spec.address_space = 400ull << 20;
+    const ProcessOutcome o = run_process(spec);
+    std::remove(path.c_str());
+    ASSERT_FALSE(o.timed_out) << o.output;
+    EXPECT_EQ(o.exit_code, kExitMinusOne) << o.output;
+    const std::vector<std::string> lines = lines_starting(o.output, "Kelvra replay");
+    ASSERT_EQ(lines.size(), 2u) << o.output;
+    EXPECT_EQ(lines[0], "Kelvra replay receipt: code=allocation_failed tick=0 interval_start=0 verified=0 completed=0 "
+                        "diagnostic=replay JSON parser allocation failed");
+    EXPECT_EQ(lines[1], "Kelvra replay allocation_failed at tick 0: replay JSON parser allocation failed");
+
+#endif
+}
+
+// Member names come from the file; in the log every byte that is not
+// printable ASCII is escaped, so the file's bytes never reach the terminal
+// or log reader raw.
+TEST(ReplayProcess, MemberNamesReachTheLogEscaped) {
+    const std::string path = temp_dir() + "/names.json";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("{\"caf\xc3\xa9\x1b[31m\xff\": 1}", f);
+    std::fclose(f);
+    const ProcessOutcome o = run_process(game(path));
+    EXPECT_EQ(o.exit_code, kExitMinusOne) << o.output;
+    const std::string escaped = "replay object contains unknown field 'caf\\xc3\\xa9\\x1b[31m\\xff'";
+    const std::vector<std::string> lines = lines_starting(o.output, "Kelvra replay");
+    ASSERT_EQ(lines.size(), 2u) << o.output;
+    EXPECT_EQ(lines[0], "Kelvra replay receipt: code=unknown_field tick=0 interval_start=0 verified=0 completed=0 "
+                        "diagnostic=" + escaped);
+    EXPECT_EQ(lines[1], "Kelvra replay unknown_field at tick 0: " + escaped);
+    for (const char c : o.output) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte == '\n' || (byte >= 32 && byte < 127)) << "raw byte " << static_cast<int>(byte);
+    }
+}
+
+}  // namespace

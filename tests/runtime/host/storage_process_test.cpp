@@ -1,0 +1,161 @@
+// The stored save code under unusual and hostile files, as the running game
+// meets them: the probe build of the game (the real host entry and guest)
+// saves often into a temporary data home in which a test has planted links,
+// FIFOs or a read-only folder.
+#include <link.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../../save_code_check.h"
+#include "save_session.h"
+
+namespace {
+
+TEST(StorageProcess, TheSaveCodeReaderKnowsTheFormat) {
+    SaveCodeFields f{};
+    ASSERT_TRUE(read_save_code("1000:00000000001923603", &f));
+    EXPECT_EQ(f.hearts, 10);
+    EXPECT_EQ(f.floors, 3);
+    ASSERT_TRUE(read_save_code("100CB01H^01S4021K346034", &f));
+    EXPECT_EQ(f.hearts, 1234);
+    EXPECT_EQ(f.taps, 99);
+    for (const char* bad : {"", "2000:00000000001923603", "1000:00000000001923603x", "1000:0000000000192360",
+                            "1000:0000000b001923603", "1000:00000000001903603", "1000:00000000001993603"}) {
+        EXPECT_FALSE(read_save_code(bad, nullptr)) << bad;
+    }
+}
+
+// A link planted at the temporary file's name, pointing at another file of
+// the user's, must neither be written through nor end up as the save.
+TEST(StorageProcess, PlantedLinkAtTheTemporaryFileIsNotFollowed) {
+    const DataHome h;
+    const std::string victim = h.home + "/victim.txt";
+    ASSERT_TRUE(write_all(victim, "VICTIM"));
+    ASSERT_EQ(symlink(victim.c_str(), h.temp().c_str()), 0);
+
+    const ProcessOutcome o = run_process(h.probe(1, 3));
+    ASSERT_FALSE(o.timed_out) << o.output;
+    EXPECT_EQ(o.exit_code, 0) << o.output;
+    EXPECT_EQ(read_all(victim), "VICTIM") << "the file the link pointed at is untouched";
+
+    struct stat info;
+    ASSERT_EQ(lstat(h.save().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << "the save is a plain file, not the planted link";
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "only the player may read the save";
+    EXPECT_TRUE(read_save_code(read_all(h.save()), nullptr)) << read_all(h.save());
+    EXPECT_NE(lstat(h.temp().c_str(), &info), 0) << "no temporary file or link remains";
+}
+
+// A FIFO in the save's place is refused at once, with a line saying so; the
+// game starts as for any unusable stored text, a new game, and its next save
+// replaces the FIFO with a plain file.
+TEST(StorageProcess, FifoInPlaceOfTheSaveStartsANewGame) {
+    const DataHome h;
+    ASSERT_EQ(mkfifo(h.save().c_str(), 0600), 0);
+    const std::string refused =
+        "Kelvra storage: read failed folder=tobrel_tower key=tower operation=open error=not a regular file";
+
+    ProcessSpec game;
+    game.exe = KELVRA_GAME_EXE;
+    game.env = {{"HOME", h.home}, {"XDG_DATA_HOME", h.home}};
+    game.stop_after = "Kelvra window presentation";
+    game.limit_seconds = 15;
+    const ProcessOutcome o = run_process(game);
+    ASSERT_FALSE(o.timed_out) << "the game blocked at its start:\n" << o.output;
+    EXPECT_EQ(o.exit_code, 0) << o.output;
+    EXPECT_EQ(count_of(o.output, refused + "\n"), 1u) << o.output;
+
+    const ProcessOutcome p = run_process(h.probe(1, 2));
+    ASSERT_FALSE(p.timed_out) << p.output;
+    EXPECT_EQ(p.exit_code, 0) << p.output;
+    EXPECT_NE(p.output.find("Kelvra probe main: code_length=0 hearts=10\n"), std::string::npos)
+        << "a new game (10 hearts) started:\n" << p.output;
+    struct stat info;
+    ASSERT_EQ(lstat(h.save().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    SaveCodeFields fields{};
+    ASSERT_TRUE(read_save_code(read_all(h.save()), &fields)) << read_all(h.save());
+    EXPECT_GT(fields.hearts, 10) << "the probe's hearts were saved";
+}
+
+// Changes the owner of the data home and everything in it.
+void give_to(const std::string& home, const std::string& dir, uid_t uid, gid_t gid) {
+    for (const std::string& path : {home, home + "/KelvraLang", dir}) ASSERT_EQ(chown(path.c_str(), uid, gid), 0);
+}
+
+int note_library(dl_phdr_info* info, size_t, void* out) {
+    const std::string path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+    if (path.rfind("/", 0) == 0 && path.rfind("/lib", 0) != 0 && path.rfind("/usr/", 0) != 0) {
+        static_cast<std::vector<std::string>*>(out)->push_back(path);
+    }
+    return 0;
+}
+
+// Shared libraries from outside the system's folders (SDL built for this
+// checkout, say) may lie where only their owner can enter: they are copied
+// into `lib_dir`, to be found there through LD_LIBRARY_PATH. This test links
+// the same libraries as the probe.
+void copy_private_libraries(const std::string& lib_dir) {
+    std::vector<std::string> libraries;
+    dl_iterate_phdr(note_library, &libraries);
+    ASSERT_EQ(mkdir(lib_dir.c_str(), 0755), 0);
+    for (const std::string& from : libraries) {
+        const std::string to = lib_dir + from.substr(from.rfind('/'));
+        ASSERT_TRUE(write_all(to, read_all(from))) << to;
+        chmod(to.c_str(), 0755);
+    }
+}
+
+// With a read-only save folder every save fails. The failure is logged once,
+// not once a save, and when the folder can be written again the next save
+// says so, once.
+TEST(StorageProcess, ReadOnlyFolderIsLoggedOnceAndItsRecoveryToo) {
+    const DataHome h;
+    ProcessSpec spec = h.probe(1, 1);
+    if (getuid() == 0) {
+        // Root writes into read-only folders: the game runs as an ordinary user.
+        const passwd* nobody = getpwnam("nobody");
+        if (nobody == nullptr) GTEST_SKIP() << "running as root without a user 'nobody' to switch to";
+        spec.uid = nobody->pw_uid;
+        spec.gid = nobody->pw_gid;
+        give_to(h.home, h.dir, spec.uid, spec.gid);
+        copy_private_libraries(h.home + "/lib");
+        spec.env.emplace_back("LD_LIBRARY_PATH", h.home + "/lib");
+    }
+    ASSERT_EQ(chmod(h.dir.c_str(), 0500), 0);
+    const std::string failed =
+        "Kelvra storage: write failed folder=tobrel_tower key=tower operation=open error=Permission denied\n";
+    const std::string works = "Kelvra storage: saving works again folder=tobrel_tower key=tower\n";
+    bool writable = false;
+    spec.on_output = [&](const std::string& output) {
+        const size_t at = output.find(failed);
+        if (!writable && at != std::string::npos && count_of(output.substr(at), "Kelvra probe saved") >= 5) {
+            writable = chmod(h.dir.c_str(), 0700) == 0;
+        }
+    };
+    spec.stop_after = works;
+    spec.limit_seconds = 20;
+    const ProcessOutcome o = run_process(spec);
+    if (o.exit_code == kRunCannotSwitchUser || o.exit_code == kRunCannotExec) {
+        GTEST_SKIP() << "the probe cannot run as user " << spec.uid << " (exit " << o.exit_code << ")";
+    }
+    ASSERT_FALSE(o.timed_out) << o.output;
+    EXPECT_EQ(o.exit_code, 0) << o.output;
+    EXPECT_TRUE(writable);
+    EXPECT_EQ(count_of(o.output, failed), 1u) << o.output;
+    EXPECT_EQ(count_of(o.output, works), 1u) << o.output;
+    EXPECT_LT(o.output.find(failed), o.output.find(works));
+    EXPECT_EQ(count_of(o.output, "Kelvra storage:"), 2u) << "nothing else of storage is logged:\n" << o.output;
+    EXPECT_TRUE(read_save_code(read_all(h.save()), nullptr)) << read_all(h.save());
+}
+
+}  // namespace
