@@ -30,7 +30,8 @@ run_suite build-clang clang clang++ -LE slow
 # (tests/sanitizers/keep_libraries_loaded.c), so that LeakSanitizer sees what
 # they still hold; tests/sanitizers/lsan.supp may name leaks of theirs. The
 # live X11 replay test stays out too: it needs a second of play at close to
-# 60 frames a second, which a sanitized game drawing the scene does not reach.
+# 60 frames a second, which a sanitized game drawing the scene does not
+# reliably reach (25 frames in its 3.6 s of play on a loaded machine).
 run_sanitized() {
     local dir=build-sanitize started=$SECONDS
     echo "== building in $dir with clang++, AddressSanitizer and UndefinedBehaviorSanitizer"
