@@ -23,6 +23,7 @@ add_executable(kelvra_host_tests
   runtime/host/storage_path_length_test.cpp
   runtime/host/storage_process_test.cpp
   runtime/host/storage_test.cpp
+  runtime/gfx/font_process_test.cpp
   tools/replay_tool_test.cpp)
 target_link_libraries(kelvra_host_tests PRIVATE kelvra_guest kelvra_host_runtime GTest::gtest_main)
 target_compile_options(kelvra_host_tests PRIVATE ${KELVRA_WARNINGS})

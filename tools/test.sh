@@ -28,7 +28,10 @@ run_suite build-clang clang clang++ -LE slow
 # fails the test that meets it. Libraries that SDL opens at run time (the GL,
 # EGL and X11 drivers) are kept loaded to the end of each process
 # (tests/sanitizers/keep_libraries_loaded.c), so that LeakSanitizer sees what
-# they still hold; tests/sanitizers/lsan.supp may name leaks of theirs.
+# they still hold; tests/sanitizers/lsan.supp may name leaks of theirs. The
+# live X11 replay test stays out too: it needs a second of play at close to
+# 60 frames a second, which a sanitized game drawing the scene does not
+# reliably reach (25 frames in its 3.6 s of play on a loaded machine).
 run_sanitized() {
     local dir=build-sanitize started=$SECONDS
     echo "== building in $dir with clang++, AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -39,7 +42,7 @@ run_sanitized() {
     (cd "$dir" && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp" \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         xvfb-run -a -s "-screen 0 1920x1080x24" env LD_PRELOAD="$PWD/tests/libkelvra_keep_libraries_loaded.so" \
-        ctest --output-on-failure -j"$jobs" -LE slow)
+        ctest --output-on-failure -j"$jobs" -LE slow -E '^replay_live_x11$')
     echo "== sanitizer build and tests took $((SECONDS - started)) s"
 }
 run_sanitized
