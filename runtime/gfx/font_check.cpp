@@ -493,13 +493,22 @@ bool box_usable(const Font& f, uint32_t glyph, const Extent& outline) {
     for (int k = 0; k < 4; ++k) u16_in(f, g, g.offset + 2 + 2 * static_cast<uint64_t>(k), &v[k]);
     const int64_t x0 = as_i16(v[0]), y0 = as_i16(v[1]), x1 = as_i16(v[2]), y1 = as_i16(v[3]);
     if (x0 > x1 || y0 > y1) return false;
+    if (outline.empty) return true;
+    // Real fonts put the control points of curves a little outside their
+    // boxes; an outline far outside is malformed, is drawn only where it
+    // crosses the box, and makes the rasteriser clip its edges pixel by pixel
+    // on every row. The outline stays within one font height of its box.
+    const int64_t margin = f.height;
+    if (outline.x0 < x0 - margin || outline.x1 > x1 + margin || outline.y0 < y0 - margin ||
+        outline.y1 > y1 + margin) {
+        return false;
+    }
     // The rasteriser keeps every edge that begins above the glyph's first
     // row, clamped to it, except when that row is row 0, which is the case
     // for a box whose top is at or below the baseline: there an edge wholly
-    // above the baseline stops it on an assertion. Real fonts put control
-    // points a little outside their boxes, so only that case is refused: an
-    // outline reaching above the baseline from a box that does not.
-    if (!outline.empty && y1 <= 0 && outline.y1 > 0) return false;
+    // above the baseline stops it on an assertion. So an outline does not
+    // reach above the baseline from a box that does not.
+    if (y1 <= 0 && outline.y1 > 0) return false;
     for (const int64_t c : {x0, y0, x1, y1}) {
         const int64_t magnitude = c < 0 ? -c : c;
         if ((magnitude + 1) * kMostRasterSize >= kMostScaledReach * f.height) return false;

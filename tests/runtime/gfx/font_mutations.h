@@ -122,6 +122,13 @@ inline std::vector<Mutation> mutations() {
              put16(b, table_of(b, "hhea") + 6, 0);
              each_glyph(b, [&](uint32_t, size_t at, size_t) { put16(b, at + 6, 32000); });
          }},
+        {"outlines far outside their boxes", "glyph box unusable",
+         [](Bytes& b) {
+             each_glyph(b, [&](uint32_t, size_t at, size_t) {
+                 put16(b, at + 2, 20000);
+                 put16(b, at + 6, 20100);
+             });
+         }},
         {"outlines above the baseline in boxes below it", "glyph box unusable",
          [](Bytes& b) {
              each_glyph(b, [&](uint32_t, size_t at, size_t) {
