@@ -1,5 +1,6 @@
 #include "runtime_driver.h"
 
+#include <SDL3/SDL_log.h>
 #include <SDL3/SDL_timer.h>
 
 #include <cstdarg>
@@ -175,16 +176,36 @@ int32_t runtime_init(const HostConfig* config, const GuestEntries* entries) {
     return fail_after_window();
 }
 
+// In live play the guest gets one last tick whose frame record carries the
+// quit flag: it saves the game there and does nothing else. Without it a
+// player who quits loses whatever changed since the last autosave (up to
+// five seconds of play). The tick is not recorded: a recording ends with the
+// last tick that was played, and a replay never quits this way.
+namespace {
+
+void give_quitting_tick(int32_t* host_i32, float* host_f32) {
+    session_fill_lanes(host_i32, host_f32);
+    host_i32[kLaneQuit] = 1;
+    host_requests_poll();
+    g_rt.stage = kStageTick;
+    const int32_t code = g_rt.entries.tick();
+    host_requests_poll();
+    if (code != 1) SDL_Log("Kelvra mobile quitting tick returned %d", code);
+}
+
+}  // namespace
+
 int32_t runtime_step() {
     if (!g_rt.initialized) return kStatusNotInitialised;
 
     if (!input_state().pumped) events_pump();
-    if (quit_pending()) {
-        stop_reason("Kelvra mobile runtime received a quit event before the frame");
-        return kStatusStop;
-    }
     int32_t* host_i32 = static_cast<int32_t*>(g_rt.buffers[0]);
     float* host_f32 = static_cast<float*>(g_rt.buffers[1]);
+    if (quit_pending()) {
+        stop_reason("Kelvra mobile runtime received a quit event before the frame");
+        if (!g_rt.replay_active) give_quitting_tick(host_i32, host_f32);
+        return kStatusStop;
+    }
     if (!g_rt.replay_active) {
         session_fill_lanes(host_i32, host_f32);
         session_recording_input(host_i32, host_f32);

@@ -161,18 +161,28 @@ TEST_F(RuntimeDriver, EntryCodesStopWithTheirStage) {
     }
 }
 
-TEST_F(RuntimeDriver, QuitStopsBeforeTheGuestSeesIt) {
-    const HostConfig c = live_config();
-    ASSERT_EQ(runtime_init(&c, &kEntries), 0);
-    ASSERT_EQ(runtime_step(), 0);
-    SDL_Event quit{};
-    quit.type = SDL_EVENT_QUIT;
-    ASSERT_TRUE(SDL_PushEvent(&quit));
-    g_i32[kLaneQuit] = 0;
-    EXPECT_EQ(runtime_step(), 1);
-    EXPECT_EQ(g_tick_calls, 1) << "the guest is not called";
-    EXPECT_EQ(g_i32[kLaneQuit], 0) << "the lanes are not filled";
-    EXPECT_EQ(runtime_entry_code(), 0);
+// In live play a quit stops the loop before any frame is drawn, but the
+// guest first gets one tick that carries the quit flag, so that it can save.
+// Whatever that tick answers (1 by the guest's own rule), the stop is an
+// orderly one with no entry code, and nothing is rendered.
+TEST_F(RuntimeDriver, QuitGivesTheGuestOneSavingTickAndStops) {
+    for (const int32_t answer : {1, 0}) {
+        reset_guest();
+        const HostConfig c = live_config();
+        ASSERT_EQ(runtime_init(&c, &kEntries), 0);
+        ASSERT_EQ(runtime_step(), 0);
+        EXPECT_EQ(g_seen_quit_lane, 0);
+        SDL_Event quit{};
+        quit.type = SDL_EVENT_QUIT;
+        ASSERT_TRUE(SDL_PushEvent(&quit));
+        g_tick_code = answer;
+        EXPECT_EQ(runtime_step(), 1);
+        EXPECT_EQ(g_tick_calls, 2) << "one quitting tick";
+        EXPECT_EQ(g_seen_quit_lane, 1) << "the quitting tick sees the quit flag";
+        EXPECT_EQ(g_render_calls, 1) << "nothing is rendered after the quit";
+        EXPECT_EQ(runtime_entry_code(), 0) << "the quitting tick's answer is not an entry code";
+        runtime_shutdown();
+    }
 }
 
 TEST_F(RuntimeDriver, MainsWindowRequestIsActedOnRightAway) {

@@ -56,8 +56,8 @@ TEST(StorageProcess, PlantedLinkAtTheTemporaryFileIsNotFollowed) {
 }
 
 // A FIFO in the save's place is refused at once, with a line saying so; the
-// game starts as for any unusable stored text, a new game, and its next save
-// replaces the FIFO with a plain file.
+// game starts as for any unusable stored text, a new game, and the save made
+// when it quits replaces the FIFO with a plain file.
 TEST(StorageProcess, FifoInPlaceOfTheSaveStartsANewGame) {
     const DataHome h;
     ASSERT_EQ(mkfifo(h.save().c_str(), 0600), 0);
@@ -74,17 +74,34 @@ TEST(StorageProcess, FifoInPlaceOfTheSaveStartsANewGame) {
     EXPECT_EQ(o.exit_code, 0) << o.output;
     EXPECT_EQ(count_of(o.output, refused + "\n"), 1u) << o.output;
 
-    const ProcessOutcome p = run_process(h.probe(1, 2));
-    ASSERT_FALSE(p.timed_out) << p.output;
-    EXPECT_EQ(p.exit_code, 0) << p.output;
-    EXPECT_NE(p.output.find("Kelvra probe main: code_length=0 hearts=10\n"), std::string::npos)
-        << "a new game (10 hearts) started:\n" << p.output;
+    // Quitting saved the new game, replacing the FIFO with a plain file.
     struct stat info;
     ASSERT_EQ(lstat(h.save().c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     SaveCodeFields fields{};
     ASSERT_TRUE(read_save_code(read_all(h.save()), &fields)) << read_all(h.save());
-    EXPECT_GT(fields.hearts, 10) << "the probe's hearts were saved";
+    EXPECT_EQ(fields.hearts, 10) << "a new game (10 hearts) started";
+    EXPECT_EQ(fields.floors, 3);
+}
+
+// Quitting saves at once: a new game quit right after its first frame, long
+// before the first autosave (300 ticks after a change), is on disk as a new
+// game's code.
+TEST(StorageProcess, QuittingSavesWhatTheAutosaveHasNotYet) {
+    const DataHome h;
+    ProcessSpec game;
+    game.exe = KELVRA_GAME_EXE;
+    game.env = {{"HOME", h.home}, {"XDG_DATA_HOME", h.home}};
+    game.stop_after = "Kelvra render contract";
+    game.limit_seconds = 20;
+    const ProcessOutcome o = run_process(game);
+    ASSERT_FALSE(o.timed_out) << o.output;
+    EXPECT_EQ(o.exit_code, 0) << o.output;
+    EXPECT_NE(o.output.find("Kelvra mobile loop stopped with status 1"), std::string::npos) << o.output;
+    SaveCodeFields fields{};
+    ASSERT_TRUE(read_save_code(read_all(h.save()), &fields)) << read_all(h.save()) << "\n" << o.output;
+    EXPECT_EQ(fields.hearts, 10) << "a new game's hearts";
+    EXPECT_EQ(fields.floors, 3) << "a new game's floors";
 }
 
 // Changes the owner of the data home and everything in it.
