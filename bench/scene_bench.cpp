@@ -104,6 +104,7 @@ void presented_frame(benchmark::State& state, float zoom, float top) {
     c.width = 1280;
     c.height = 720;
     c.title = "Tobrel Raroz";
+    window_set_unpaced(true);  // no vertical sync: the frame's own cost is measured
     if (runtime_init(&c, &kelvra_guest_entries) != 0) {
         state.SkipWithError("runtime_init failed");
         return;

@@ -146,6 +146,13 @@ int32_t window_create(int32_t width, int32_t height, const char* title) {
         return 0;
     }
 
+    // When the renderer is the software one, SDL would by default show its
+    // window surface through a texture of a second, GPU renderer: on a
+    // machine without a GPU (where the software renderer is chosen) that is
+    // a full-window upload and draw through a software OpenGL every frame,
+    // about a third of the frame. The window system's own framebuffer is a
+    // plain copy. The environment variable still wins.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, nullptr);
     if (renderer == nullptr) {
         record_failure("Renderer creation failed: %s", SDL_GetError());

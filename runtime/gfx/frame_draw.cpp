@@ -35,6 +35,8 @@ int32_t g_batch_quads = 0;
 int32_t g_batch_page = -1;
 
 bool g_usable = false;
+// Whether the renderer is SDL's software one, taken at every frame start.
+bool g_software = false;
 bool g_events_processed = false;
 uint64_t g_presented = 0;
 uint64_t g_stamp = 0;
@@ -160,6 +162,32 @@ void add_quad(const SDL_FPoint (&pos)[4], SDL_FColor colour, const SDL_FPoint (&
     if (++g_batch_quads >= kBatchQuads) flush_batch();
 }
 
+// A turned quad on the software renderer. SDL draws batched geometry there
+// by splitting it into quads: axis-aligned ones become plain copies, turned
+// ones go through its triangle filler, which tests every pixel of each
+// triangle's bounding box and costs several times a rotated copy. So a
+// turned quad is drawn as one rotated copy instead, in its place in the
+// order: the same rectangle, flipped by the signs of its scale and turned
+// about its pivot, as the corners of the batched quad.
+void draw_turned_now(const AtlasPage& page, const SpriteRecord& s, const SDL_FRect& src_in, const float* f,
+                     int32_t tint) {
+    flush_batch();
+    const float w = f[2], h = f[3], px = f[8], py = f[9], sx = f[10], sy = f[11];
+    const float left = std::fmin(-px * sx, (w - px) * sx), top = std::fmin(-py * sy, (h - py) * sy);
+    const SDL_FRect dst{f[0] + px + left, f[1] + py + top, std::fabs(w * sx), std::fabs(h * sy)};
+    const SDL_FPoint centre{-left, -top};
+    const SDL_FRect src{src_in.x + static_cast<float>(s.atlas_x), src_in.y + static_cast<float>(s.atlas_y), src_in.w,
+                        src_in.h};
+    int flip = SDL_FLIP_NONE;
+    if (sx < 0) flip |= SDL_FLIP_HORIZONTAL;
+    if (sy < 0) flip |= SDL_FLIP_VERTICAL;
+    const SDL_FColor colour = tint_colour(tint);
+    SDL_SetTextureColorModFloat(page.texture, colour.r, colour.g, colour.b);
+    SDL_SetTextureAlphaModFloat(page.texture, colour.a);
+    SDL_SetTextureBlendMode(page.texture, SDL_BLENDMODE_BLEND);
+    SDL_RenderTextureRotated(R(), page.texture, &src, &dst, f[12], &centre, static_cast<SDL_FlipMode>(flip));
+}
+
 void add_instance(const int32_t* i32, const float* f32, int32_t i) {
     const int32_t* ints = i32 + instance_i32(i);
     const float* f = f32 + instance_f32(i);
@@ -180,6 +208,10 @@ void add_instance(const int32_t* i32, const float* f32, int32_t i) {
     for (int k = 0; k < 4; ++k) {
         const float dx = (corners[k][0] - px) * sx, dy = (corners[k][1] - py) * sy;
         pos[k] = {f[0] + px + dx * c - dy * sn, f[1] + py + dx * sn + dy * c};
+    }
+    if (g_software && (sn != 0.0f || c != 1.0f)) {
+        draw_turned_now(*page, *s, src, f, ints[1]);
+        return;
     }
     const float pw = static_cast<float>(page->packer.width), ph = static_cast<float>(page->packer.height);
     const float u0 = (static_cast<float>(s->atlas_x) + src.x) / pw, v0 = (static_cast<float>(s->atlas_y) + src.y) / ph;
@@ -455,6 +487,8 @@ bool gfx_frame_start() {
     g_events_processed = true;  // the event pump runs before every submission
     gfx_watch();
     g_usable = R() != nullptr;
+    const char* name = g_usable ? SDL_GetRendererName(R()) : nullptr;
+    g_software = name != nullptr && SDL_strcmp(name, SDL_SOFTWARE_RENDERER) == 0;
     g_line_count = 0;
     g_clip_depth = 0;
     g_batch_quads = 0;

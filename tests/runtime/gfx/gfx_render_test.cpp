@@ -314,6 +314,49 @@ TEST_F(GfxRender, MirroredSpriteInBothPaths) {
     EXPECT_PIXEL(at(80, 60), 0, 0, 0);
 }
 
+// Turned sprites (drawn on the software renderer as rotated copies, not as
+// triangles) land where the batched quad's corners put them: flipped by the
+// signs of the scale, then turned clockwise about the pivot. The image is
+// 40 x 20, red on its left half and blue on its right; the expected places
+// of a red and a blue point are worked out by hand.
+TEST_F(GfxRender, TurnedSpritesLandWhereTheirCornersSay) {
+    const int32_t h = gfx_load_sprite("assets/redblue.png", 40, 20);
+    ASSERT_GT(h, 0);
+    struct Case {
+        const char* what;
+        float px, py, sx, sy, degrees;
+        int red_x, red_y, blue_x, blue_y, empty_x, empty_y;
+    };
+    // The sprite's top-left corner is at (100, 50); local (10, 10) is red,
+    // local (30, 10) is blue.
+    const Case cases[] = {
+        {"a quarter turn about the corner", 0, 0, 1, 1, 90, 90, 60, 90, 80, 110, 60},
+        {"mirrored, then a quarter turn", 0, 0, -1, 1, 90, 90, 40, 90, 20, 110, 60},
+        {"a half turn about the middle", 20, 10, 1, 1, 180, 130, 60, 110, 60, 90, 60},
+        {"a half turn, flipped upside down", 20, 10, 1, -1, 180, 130, 60, 110, 60, 150, 60},
+        {"a quarter turn back, twice as large", 0, 0, 2, 2, -90, 120, 30, 0, -1, 90, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_frame();
+        clear_to(0, 0, 0);
+        const int32_t i = i32[kHeaderInstances]++;
+        i32[instance_i32(i)] = h;
+        i32[instance_i32(i) + 1] = -1;
+        const float v[13] = {100, 50, 40, 20, 0, 0, 0, 0, c.px, c.py, c.sx, c.sy, c.degrees};
+        for (int k = 0; k < 13; ++k) f32[instance_f32(i) + k] = v[k];
+        const int32_t r = i32[kHeaderRuns]++;
+        i32[run_i32(r)] = i;
+        i32[run_i32(r) + 1] = 1;
+        i32[run_i32(r) + 2] = -1;
+        order(kKindRun, r);
+        draw_only();
+        EXPECT_PIXEL(at(c.red_x, c.red_y), 255, 0, 0);
+        if (c.blue_y >= 0) EXPECT_PIXEL(at(c.blue_x, c.blue_y), 0, 0, 255);
+        EXPECT_PIXEL(at(c.empty_x, c.empty_y), 0, 0, 0);
+    }
+}
+
 TEST_F(GfxRender, RunsAndRectanglesOnOnePageShareOneGeometryCall) {
     const int32_t h = gfx_load_sprite("assets/redblue.png", 40, 20);
     ASSERT_GT(h, 0);
