@@ -1,17 +1,27 @@
 // Cost of drawing the game: one guest `render` call on 8 floors with 6
 // gerbils (the guest alone, writing the render command buffer), and one
-// whole presented frame on the software renderer in a 1280 x 720 window
-// (the guest's render, then validation, drawing and presentation by the
-// host, with the real artwork).
+// whole presented frame in a 1280 x 720 window (the guest's render, then
+// validation, drawing and presentation by the host, with the real artwork):
+// the whole tower, the start view, and the whole tower with sixteen bubbles
+// and the Build sheet open, that last one batched and with one renderer
+// call per quad. The renderer is the software one unless SDL_RENDER_DRIVER
+// names another (bench/frame_budget.sh runs both under Xvfb); "budget_%" is
+// the share of a 60 Hz frame (16.67 ms).
+#include <SDL3/SDL_render.h>
+#include <SDL3/SDL_video.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "game/rules.h"
+#include "frame_draw.h"
+#include "gfx_context.h"
 #include "gfx_submit.h"
+#include "ui/hud.h"
 #include "kelvra_guest_abi.h"
 #include "runtime_driver.h"
 #include "sim/sim.h"
@@ -97,9 +107,19 @@ BENCHMARK(BM_GuestRenderWholeTower)->Unit(benchmark::kMicrosecond);
 void BM_GuestRenderBottomRooms(benchmark::State& state) { guest_render(state, 1.0f, 1640.0f); }
 BENCHMARK(BM_GuestRenderBottomRooms)->Unit(benchmark::kMicrosecond);
 
+// Sixteen live bubbles spread over the rooms in view, each a few steps old.
+void sixteen_bubbles(float top) {
+    for (int32_t k = 0; k < 16; ++k) {
+        bubble_spawn(300.0f + 100.0f * static_cast<float>(k), top + 200.0f + 40.0f * static_cast<float>(k % 5), 1 + k % 3);
+    }
+}
+
+enum class Scene { Plain, BubblesAndSheet };
+
 // One presented frame through the real runtime: render, validation,
-// drawing with the software renderer, presentation.
-void presented_frame(benchmark::State& state, float zoom, float top) {
+// drawing, presentation, on the renderer SDL_RENDER_DRIVER names (the
+// software one unless the caller set another), without vertical sync.
+void presented_frame(benchmark::State& state, float zoom, float top, Scene scene, bool one_call_per_quad) {
     HostConfig c{};
     c.width = 1280;
     c.height = 720;
@@ -109,7 +129,11 @@ void presented_frame(benchmark::State& state, float zoom, float top) {
         state.SkipWithError("runtime_init failed");
         return;
     }
-    runtime_step();  // takes the guest's window request
+    runtime_step();  // takes the guest's window request (2000 x 900)
+    // Back to a 1280 x 720 window, the canvas letterboxed into it.
+    SDL_SetWindowSize(window_handle(), 1280, 720);
+    SDL_SyncWindow(window_handle());
+    runtime_step();
     if (app::res::ready != 1) {
         state.SkipWithError("the artwork did not load");
         runtime_shutdown();
@@ -117,24 +141,55 @@ void presented_frame(benchmark::State& state, float zoom, float top) {
     }
     busy_tower();
     look(zoom, top);
+    if (scene == Scene::BubblesAndSheet) {
+        sixteen_bubbles(top);
+        app::ui::sheet = kSheetBuild;
+    }
+    gfx_set_one_call_per_quad(one_call_per_quad);
     for (int i = 0; i < 3; ++i) {  // sprites prepared at their drawn size
         kelvra_guest_entries.render();
         gfx_submit_frame(gfx_cmd_i32.v, gfx_cmd_f32.v, gfx_cmd_u8.v);
     }
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         kelvra_guest_entries.render();
         gfx_submit_frame(gfx_cmd_i32.v, gfx_cmd_f32.v, gfx_cmd_u8.v);
     }
+    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    gfx_set_one_call_per_quad(false);
+    const char* name = SDL_GetRendererName(gfx_renderer());
+    state.SetLabel(name != nullptr ? name : "?");
+    const double per_frame_ms = state.iterations() > 0 ? spent.count() / static_cast<double>(state.iterations()) : 0.0;
+    state.counters["budget_%"] = 100.0 * per_frame_ms / (1000.0 / 60.0);
+    state.counters["sprites"] = gfx_cmd_i32[4];
+    int out_w = 0, out_h = 0;
+    SDL_GetCurrentRenderOutputSize(gfx_renderer(), &out_w, &out_h);
+    state.counters["out_w"] = out_w;
+    state.counters["out_h"] = out_h;
     runtime_shutdown();
 }
 
-void BM_PresentedFrameSoftware1280x720WholeTower(benchmark::State& state) { presented_frame(state, 0.35f, -40.0f); }
-BENCHMARK(BM_PresentedFrameSoftware1280x720WholeTower)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_PresentedFrameSoftware1280x720BottomRooms(benchmark::State& state) {
-    presented_frame(state, 1.0f, 1640.0f);
+void BM_PresentedFrame1280x720WholeTower(benchmark::State& state) {
+    presented_frame(state, 0.35f, -40.0f, Scene::Plain, false);
 }
-BENCHMARK(BM_PresentedFrameSoftware1280x720BottomRooms)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PresentedFrame1280x720WholeTower)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PresentedFrame1280x720BottomRooms(benchmark::State& state) {
+    presented_frame(state, 1.0f, 1640.0f, Scene::Plain, false);
+}
+BENCHMARK(BM_PresentedFrame1280x720BottomRooms)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The busiest ordinary screen: the whole tower, sixteen bubbles and the
+// Build sheet open over it; batched, then one renderer call per quad.
+void BM_PresentedFrame1280x720BubblesAndSheetBatched(benchmark::State& state) {
+    presented_frame(state, 0.35f, -40.0f, Scene::BubblesAndSheet, false);
+}
+BENCHMARK(BM_PresentedFrame1280x720BubblesAndSheetBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PresentedFrame1280x720BubblesAndSheetOneCallPerQuad(benchmark::State& state) {
+    presented_frame(state, 0.35f, -40.0f, Scene::BubblesAndSheet, true);
+}
+BENCHMARK(BM_PresentedFrame1280x720BubblesAndSheetOneCallPerQuad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "atlas_coverage.h"
 #include "gfx_context.h"
 #include "gfx_pixels.h"
 #include "sprite_bake.h"
@@ -17,6 +18,7 @@ constexpr int32_t kMinPageSize = 256;
 constexpr int32_t kMaxPageSize = 4096;
 
 int32_t g_configured_page_size = 2048;
+static_assert(kAtlasPageCapacity <= kCoveragePages, "every page slot has its coverage");
 AtlasPage g_pages[kAtlasPageCapacity];
 int32_t g_page_count = 0;
 
@@ -82,6 +84,9 @@ int32_t create_page(int32_t width, int32_t height, bool dedicated) {
     page.fallback_x = 5;
     page.fallback_y = 1;
     page.dedicated = dedicated ? 1 : 0;
+    coverage_page_created(slot, width, height);
+    coverage_mark_all(slot, 1, 1, 2, 2);
+    coverage_mark_all(slot, 5, 1, 2, 2);
     if (slot == g_page_count) ++g_page_count;
     return slot;
 }
@@ -125,6 +130,7 @@ void give_back(int32_t page_index, const AtlasRect& cell) {
     if (page.dedicated) {
         SDL_DestroyTexture(page.texture);
         page = AtlasPage{};
+        coverage_page_created(page_index, 0, 0);
         drop_trailing_free_pages();
         return;
     }
@@ -180,6 +186,7 @@ bool upload(SpriteRecord& record, std::vector<uint8_t>& pixels, int32_t W, int32
         SDL_Log("gfx_load_sprite: SDL atlas allocation/upload failed: %s", SDL_GetError());
         return false;
     }
+    coverage_mark(page_index, cell.x, cell.y, cell.w, cell.h, bordered.data());
     if (!reused && live_page(record.page) && g_pages[record.page].texture == record.texture) {
         give_back(record.page, AtlasRect{record.cell_x, record.cell_y, record.cell_width, record.cell_height});
     }
@@ -355,6 +362,7 @@ void gfx_atlas_reset() {
         g_pages[i] = AtlasPage{};
     }
     g_page_count = 0;
+    coverage_reset();
     g_fallback = SpriteRecord{};
     g_fallback_ready = false;
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "atlas_coverage.h"
 #include "atlas_pages.h"
 #include "fonts.h"
 #include "gfx_context.h"
@@ -37,6 +38,9 @@ int32_t g_batch_page = -1;
 bool g_usable = false;
 // Whether the renderer is SDL's software one, taken at every frame start.
 bool g_software = false;
+// Benchmarks only: ordered runs and rectangles drawn one call each, in order,
+// to compare against the batched path.
+bool g_one_call_per_quad = false;
 bool g_events_processed = false;
 uint64_t g_presented = 0;
 uint64_t g_stamp = 0;
@@ -162,6 +166,26 @@ void add_quad(const SDL_FPoint (&pos)[4], SDL_FColor colour, const SDL_FPoint (&
     if (++g_batch_quads >= kBatchQuads) flush_batch();
 }
 
+// The part of an instance that is drawn: its source rectangle in atlas
+// pixels trimmed to what can be visible there, and the matching part of its
+// local rectangle (0..w, 0..h before pivot, scale and turn).
+struct DrawnPart {
+    SDL_FRect source;
+    float x0, y0, x1, y1;
+};
+
+bool drawn_part(const SpriteRecord& s, const SDL_FRect& src, float w, float h, DrawnPart& out) {
+    const CoverageRect whole{src.x + static_cast<float>(s.atlas_x), src.y + static_cast<float>(s.atlas_y), src.w, src.h};
+    CoverageRect t;
+    if (!coverage_trim(s.page, whole, &t)) return false;
+    out.source = {t.x, t.y, t.w, t.h};
+    out.x0 = (t.x - whole.x) / whole.w * w;
+    out.y0 = (t.y - whole.y) / whole.h * h;
+    out.x1 = (t.x + t.w - whole.x) / whole.w * w;
+    out.y1 = (t.y + t.h - whole.y) / whole.h * h;
+    return true;
+}
+
 // A turned quad on the software renderer. SDL draws batched geometry there
 // by splitting it into quads: axis-aligned ones become plain copies, turned
 // ones go through its triangle filler, which tests every pixel of each
@@ -169,15 +193,14 @@ void add_quad(const SDL_FPoint (&pos)[4], SDL_FColor colour, const SDL_FPoint (&
 // turned quad is drawn as one rotated copy instead, in its place in the
 // order: the same rectangle, flipped by the signs of its scale and turned
 // about its pivot, as the corners of the batched quad.
-void draw_turned_now(const AtlasPage& page, const SpriteRecord& s, const SDL_FRect& src_in, const float* f,
-                     int32_t tint) {
+void draw_turned_now(const AtlasPage& page, const DrawnPart& part, const float* f, int32_t tint) {
     flush_batch();
-    const float w = f[2], h = f[3], px = f[8], py = f[9], sx = f[10], sy = f[11];
-    const float left = std::fmin(-px * sx, (w - px) * sx), top = std::fmin(-py * sy, (h - py) * sy);
-    const SDL_FRect dst{f[0] + px + left, f[1] + py + top, std::fabs(w * sx), std::fabs(h * sy)};
+    const float px = f[8], py = f[9], sx = f[10], sy = f[11];
+    const float left = std::fmin((part.x0 - px) * sx, (part.x1 - px) * sx);
+    const float top = std::fmin((part.y0 - py) * sy, (part.y1 - py) * sy);
+    const SDL_FRect dst{f[0] + px + left, f[1] + py + top, std::fabs((part.x1 - part.x0) * sx),
+                        std::fabs((part.y1 - part.y0) * sy)};
     const SDL_FPoint centre{-left, -top};
-    const SDL_FRect src{src_in.x + static_cast<float>(s.atlas_x), src_in.y + static_cast<float>(s.atlas_y), src_in.w,
-                        src_in.h};
     int flip = SDL_FLIP_NONE;
     if (sx < 0) flip |= SDL_FLIP_HORIZONTAL;
     if (sy < 0) flip |= SDL_FLIP_VERTICAL;
@@ -185,7 +208,8 @@ void draw_turned_now(const AtlasPage& page, const SpriteRecord& s, const SDL_FRe
     SDL_SetTextureColorModFloat(page.texture, colour.r, colour.g, colour.b);
     SDL_SetTextureAlphaModFloat(page.texture, colour.a);
     SDL_SetTextureBlendMode(page.texture, SDL_BLENDMODE_BLEND);
-    SDL_RenderTextureRotated(R(), page.texture, &src, &dst, f[12], &centre, static_cast<SDL_FlipMode>(flip));
+    SDL_RenderTextureRotated(R(), page.texture, &part.source, &dst, f[12], &centre,
+                             static_cast<SDL_FlipMode>(flip));
 }
 
 void add_instance(const int32_t* i32, const float* f32, int32_t i) {
@@ -200,31 +224,37 @@ void add_instance(const int32_t* i32, const float* f32, int32_t i) {
     if (w <= 0 || h <= 0 || f[10] == 0 || f[11] == 0 || !map_source(*s, f, src)) return;
     const AtlasPage* page = gfx_atlas_page(s->page);
     if (page == nullptr) return;
+    // Only the part of the cell that can show anything is drawn.
+    DrawnPart part;
+    if (!drawn_part(*s, src, w, h, part)) return;
     const float px = f[8], py = f[9], sx = f[10], sy = f[11];
     const float theta = f[12] * 0.017453292f;
     const float c = std::cos(theta), sn = std::sin(theta);
-    const float corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    if (g_software && (sn != 0.0f || c != 1.0f)) {
+        draw_turned_now(*page, part, f, ints[1]);
+        return;
+    }
+    const float corners[4][2] = {{part.x0, part.y0}, {part.x1, part.y0}, {part.x1, part.y1}, {part.x0, part.y1}};
     SDL_FPoint pos[4];
     for (int k = 0; k < 4; ++k) {
         const float dx = (corners[k][0] - px) * sx, dy = (corners[k][1] - py) * sy;
         pos[k] = {f[0] + px + dx * c - dy * sn, f[1] + py + dx * sn + dy * c};
     }
-    if (g_software && (sn != 0.0f || c != 1.0f)) {
-        draw_turned_now(*page, *s, src, f, ints[1]);
-        return;
-    }
     const float pw = static_cast<float>(page->packer.width), ph = static_cast<float>(page->packer.height);
-    const float u0 = (static_cast<float>(s->atlas_x) + src.x) / pw, v0 = (static_cast<float>(s->atlas_y) + src.y) / ph;
-    const float u1 = (static_cast<float>(s->atlas_x) + src.x + src.w) / pw;
-    const float v1 = (static_cast<float>(s->atlas_y) + src.y + src.h) / ph;
+    const float u0 = part.source.x / pw, v0 = part.source.y / ph;
+    const float u1 = (part.source.x + part.source.w) / pw, v1 = (part.source.y + part.source.h) / ph;
     const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
     add_quad(pos, tint_colour(ints[1]), uv);
 }
 
 void fill_rect_now(const float* r) {
     if (r[2] <= 0 || r[3] <= 0) return;
-    SDL_SetRenderDrawBlendMode(R(), SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(R(), byte_of(r[4]), byte_of(r[5]), byte_of(r[6]), byte_of(r[7]));
+    // An opaque colour blends to itself: filling without blending gives the
+    // same pixels, and on the software renderer it is a plain fill instead
+    // of a blend of every pixel (the interface's panels are large).
+    const Uint8 alpha = byte_of(r[7]);
+    SDL_SetRenderDrawBlendMode(R(), alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(R(), byte_of(r[4]), byte_of(r[5]), byte_of(r[6]), alpha);
     const SDL_FRect rect{r[0], r[1], r[2], r[3]};
     SDL_RenderFillRect(R(), &rect);
 }
@@ -252,6 +282,15 @@ int32_t page_for_rect(const int32_t* i32, const GfxCounts& c, int32_t from) {
 
 void add_rect(const int32_t* i32, const float* f32, const GfxCounts& c, int32_t j, int32_t n) {
     const float* r = f32 + rect_f32(j);
+    // SDL's software renderer would draw a rectangle quad as the white texel
+    // stretched over it, a scaled blit; filling it directly draws the same
+    // colour several times faster. Geometry is drawn quad by quad there
+    // anyway, so nothing is lost by leaving the batch.
+    if (g_one_call_per_quad || g_software) {
+        flush_batch();
+        fill_rect_now(r);
+        return;
+    }
     const int32_t page_index = page_for_rect(i32, c, n + 1);
     const AtlasPage* page = gfx_atlas_page(page_index);
     if (page == nullptr) {
@@ -267,6 +306,8 @@ void add_rect(const int32_t* i32, const float* f32, const GfxCounts& c, int32_t 
     add_quad(pos, SDL_FColor{r[4], r[5], r[6], r[7]}, uv);
 }
 
+void draw_sprite_now(const int32_t* i32, const float* f32, int32_t i);
+
 void batch_run(const int32_t* i32, const float* f32, const GfxCounts& c, int32_t r) {
     const int32_t* run = i32 + run_i32(r);
     const int32_t clip = run[2];
@@ -279,7 +320,12 @@ void batch_run(const int32_t* i32, const float* f32, const GfxCounts& c, int32_t
         g_batch_page = -1;
     }
     for (int32_t i = run[0]; i < run[0] + run[1] && i < c.instances; ++i) {
-        if (i >= 0) add_instance(i32, f32, i);
+        if (i < 0) continue;
+        if (g_one_call_per_quad) {
+            draw_sprite_now(i32, f32, i);
+        } else {
+            add_instance(i32, f32, i);
+        }
     }
     if (clip != -1) {
         flush_batch();
@@ -532,6 +578,7 @@ void gfx_present_frame() {
 
 uint64_t gfx_presented_frames() { return g_presented; }
 int32_t gfx_geometry_calls_last_frame() { return g_geometry_calls; }
+void gfx_set_one_call_per_quad(bool on) { g_one_call_per_quad = on; }
 void gfx_note_events_processed() { g_events_processed = true; }
 void gfx_set_frame_stamp(uint64_t stamp) { g_stamp = stamp; }
 

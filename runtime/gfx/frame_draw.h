@@ -16,6 +16,10 @@ void gfx_present_frame();
 uint64_t gfx_presented_frames();
 // SDL_RenderGeometry calls made by the last drawn frame.
 int32_t gfx_geometry_calls_last_frame();
+// For benchmarks: draws the ordered frame's sprites and rectangles with one
+// renderer call each (SDL_RenderTextureRotated, SDL_RenderFillRect) instead
+// of batched geometry. Off by default.
+void gfx_set_one_call_per_quad(bool on);
 // Marks that window events were processed (the event pump calls this).
 void gfx_note_events_processed();
 // Per-frame stamp for the sampling multipliers; the submission raises it.

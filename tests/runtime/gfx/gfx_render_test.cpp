@@ -102,6 +102,17 @@ protected:
             }
         }
         write_png(g_root / "assets/redblue.png", 4, 2, rb);
+        // 64 x 32 image, transparent but for an opaque red 8 x 8 square at
+        // (40, 8): most of it is margin, as in the game's part sheets.
+        std::vector<uint8_t> patch(64 * 32 * 4, 0);
+        for (int y = 8; y < 16; ++y) {
+            for (int x = 40; x < 48; ++x) {
+                patch[(y * 64 + x) * 4] = 255;
+                patch[(y * 64 + x) * 4 + 3] = 255;
+            }
+        }
+        write_png(g_root / "assets/patch.png", 64, 32, patch);
+        write_png(g_root / "assets/clear.png", 16, 8, std::vector<uint8_t>(16 * 8 * 4, 0));
         std::vector<uint8_t> half(32 * 32 * 4);
         for (size_t p = 0; p < 32 * 32; ++p) {
             half[4 * p] = 200;
@@ -357,16 +368,84 @@ TEST_F(GfxRender, TurnedSpritesLandWhereTheirCornersSay) {
     }
 }
 
-TEST_F(GfxRender, RunsAndRectanglesOnOnePageShareOneGeometryCall) {
+// A sprite that is mostly transparent margin is drawn over only the part
+// that can show anything; its visible square still lands where the whole
+// quad puts it, straight, mirrored and turned, and nothing else is drawn.
+TEST_F(GfxRender, MostlyTransparentSpritesDrawTheirVisiblePartInPlace) {
+    // A wholly transparent sprite first, so that this one lies clear of the
+    // page's reserved corner and can be trimmed on every side.
+    ASSERT_GT(gfx_load_sprite("assets/clear.png", 64, 32), 0);
+    const int32_t h = gfx_load_sprite("assets/patch.png", 64, 32);
+    ASSERT_GT(h, 0);
+    struct Case {
+        const char* what;
+        float sx, degrees;
+        int red_x, red_y;  // the middle of the red square, by hand
+    };
+    // Top-left corner at (100, 50), pivot there; the square's middle is at
+    // local (44, 12).
+    const Case cases[] = {
+        {"straight", 1, 0, 144, 62},
+        {"mirrored", -1, 0, 56, 62},
+        {"a quarter turn", 1, 90, 88, 94},
+        {"mirrored, then a quarter turn", -1, 90, 88, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_frame();
+        clear_to(0, 0, 1);
+        const int32_t i = i32[kHeaderInstances]++;
+        i32[instance_i32(i)] = h;
+        i32[instance_i32(i) + 1] = -1;
+        const float v[13] = {100, 50, 64, 32, 0, 0, 0, 0, 0, 0, c.sx, 1, c.degrees};
+        for (int k = 0; k < 13; ++k) f32[instance_f32(i) + k] = v[k];
+        const int32_t r = i32[kHeaderRuns]++;
+        i32[run_i32(r)] = i;
+        i32[run_i32(r) + 1] = 1;
+        i32[run_i32(r) + 2] = -1;
+        order(kKindRun, r);
+        draw_only();
+        EXPECT_PIXEL(at(c.red_x, c.red_y), 255, 0, 0);
+        // Everywhere else the clear colour shows.
+        SDL_Surface* shot = SDL_RenderReadPixels(renderer, nullptr);
+        ASSERT_NE(shot, nullptr);
+        SDL_Surface* rgba = SDL_ConvertSurface(shot, SDL_PIXELFORMAT_ABGR8888);
+        SDL_DestroySurface(shot);
+        ASSERT_NE(rgba, nullptr);
+        int red = 0, other = 0;
+        for (int y = 0; y < rgba->h; ++y) {
+            const uint8_t* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+            for (int x = 0; x < rgba->w; ++x) {
+                const uint8_t* p = row + 4 * x;
+                if (p[0] > 128 && p[2] < 128) {
+                    ++red;
+                } else if (!(p[0] == 0 && p[1] == 0 && p[2] == 255)) {
+                    ++other;  // a blend of the square's edge with the clear colour
+                }
+            }
+        }
+        SDL_DestroySurface(rgba);
+        EXPECT_GE(red, 36) << "the 8 x 8 square";
+        EXPECT_LE(red, 100);
+        EXPECT_LE(other, 60) << "only the square's edge is blended";
+    }
+}
+
+// On the software renderer a rectangle is filled directly, in its place in
+// the order, between the geometry calls of the sprites around it (the
+// OpenGL test below checks that both share one call there).
+TEST_F(GfxRender, RectanglesAreFilledInOrderBetweenSpriteBatches) {
     const int32_t h = gfx_load_sprite("assets/redblue.png", 40, 20);
     ASSERT_GT(h, 0);
     clear_to(0, 0, 0);
-    rect(0, 0, 10, 10, 1, 1, 0, 1);  // before any run: borrows the next run's page
+    rect(0, 0, 10, 10, 1, 1, 0, 1);
     sprite(h, 20, 20, 40, 20, 0, 1);
     rect(200, 100, 10, 10, 0, 1, 1, 1);
     sprite(h, 100, 20, 40, 20, 0, 1);
+    rect(110, 25, 10, 10, 0, 1, 0, 1);  // over the second sprite's red half
     draw_only();
-    EXPECT_EQ(gfx_geometry_calls_last_frame(), 1);
+    EXPECT_EQ(gfx_geometry_calls_last_frame(), 2);
+    EXPECT_PIXEL(at(115, 30), 0, 255, 0);
     EXPECT_PIXEL(at(5, 5), 255, 255, 0);
     EXPECT_PIXEL(at(205, 105), 0, 255, 255);
     EXPECT_PIXEL(at(25, 30), 255, 0, 0);
@@ -856,10 +935,14 @@ TEST_F(GfxOpenGl, SpritesAndRectanglesDrawAsInSoftware) {
     const int32_t h = gfx_load_sprite("assets/redblue.png", 40, 20);
     ASSERT_GT(h, 0);
     clear_to(0, 0, 0);
+    rect(0, 0, 10, 10, 1, 1, 0, 1);  // before any run: borrows the next run's page
     sprite(h, 20, 20, 40, 20, 0, 1);
     rect(200, 100, 20, 20, 0, 1, 0, 1);
+    sprite(h, 100, 20, 40, 20, 0, 1);
     draw_only();
-    EXPECT_EQ(gfx_geometry_calls_last_frame(), 1);
+    EXPECT_EQ(gfx_geometry_calls_last_frame(), 1) << "runs and rectangles on one page share one call";
+    EXPECT_PIXEL(at(5, 5), 255, 255, 0);
+    EXPECT_PIXEL(at(135, 30), 0, 0, 255);
     EXPECT_PIXEL(at(25, 30), 255, 0, 0);
     EXPECT_PIXEL(at(55, 30), 0, 0, 255);
     EXPECT_PIXEL(at(210, 110), 0, 255, 0);
