@@ -338,11 +338,10 @@ bool check_segments(ReplayContext* c, const cJSON* segments) {
         }
         const cJSON* i32_changes = member(segment, "i32_changes");
         const cJSON* f32_changes = member(segment, "f32_changes");
-        if (!cJSON_IsArray(i32_changes) || !cJSON_IsArray(f32_changes)) {
-            replay_fail(c, -2, "invalid_segments", "replay segment %zu changes must be arrays", s);
-            return false;
-        }
-        if (array_size(i32_changes) + array_size(f32_changes) > kMaxChanges) {
+        // Both change members must be arrays of at most 8192 entries
+        // together; a member of any other kind fails the same way.
+        if (!cJSON_IsArray(i32_changes) || !cJSON_IsArray(f32_changes) ||
+            array_size(i32_changes) + array_size(f32_changes) > kMaxChanges) {
             replay_fail(c, -3, "changes_too_large", "replay segment %d has too many changes", static_cast<int>(s));
             return false;
         }
