@@ -33,8 +33,9 @@ constexpr size_t kF32Lanes = sizeof host_f32.v / sizeof host_f32.v[0];
 }
 
 bool context_released(const ReplayContext& c) {
-    return c.document == nullptr && c.i32_values == nullptr && c.f32_bits == nullptr && c.identity == nullptr &&
-           c.layout == nullptr && !c.opened && !c.begun;
+    return c.i32_values == nullptr && c.f32_bits == nullptr && c.i32_lanes == nullptr && c.f32_lanes == nullptr &&
+           c.segments == nullptr && c.changes == nullptr && c.checkpoint_digests == nullptr &&
+           c.initial_values == nullptr && c.identity == nullptr && c.layout == nullptr && !c.opened && !c.begun;
 }
 
 // An accepted file: begin, then feed and verify ticks as the runtime does.
