@@ -125,6 +125,11 @@ int host_entry_run(int argc, char** argv, const GuestEntries* entries, const Hos
     }
 
     int32_t status = runtime_init(&config, entries);
+    // The opened replay keeps what it needs of the file: its bytes go now,
+    // so that a long recording is not held twice while it is verified.
+    const bool replaying = replay.bytes != nullptr;
+    std::free(replay.bytes);
+    replay.bytes = nullptr;
     if (status != 0 && runtime_entry_code() == 0) SDL_Log("Kelvra mobile initialization stopped with status %d", status);
 
     if (status == 0) {
@@ -151,8 +156,7 @@ int host_entry_run(int argc, char** argv, const GuestEntries* entries, const Hos
                       entry_code);
         SDL_Log("%s", line);
     }
-    if (replay.bytes != nullptr) log_receipt_and_outcome(&status);
+    if (replaying) log_receipt_and_outcome(&status);
     runtime_shutdown();
-    std::free(replay.bytes);
     return host_exit_code(status, entry_code);
 }

@@ -21,9 +21,10 @@
 //
 //   kelvra_replay verify FILE [--state-out FILE]
 //       Verifies a replay file exactly as `tobrel_raroz --replay FILE` does,
-//       unpaced, and exits with the same code: 0 verified, -5 diverged,
-//       -1 rejected or failed, -6 incomplete. --state-out writes the state
-//       snapshot after the replay's last tick (a live session's end, say).
+//       unpaced and without drawing the frames, and exits with the same
+//       code: 0 verified, -5 diverged, -1 rejected or failed, -6
+//       incomplete. --state-out writes the state snapshot after the
+//       replay's last tick (a live session's end, say).
 //
 // Script lines (one event each; "#" starts a comment):
 //   TICK move X Y          pointer 0 moves to the logical position (X, Y)
@@ -51,6 +52,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx_submit.h"
 #include "host_entry.h"
 #include "session_recording.h"
 #include "state_slots.h"
@@ -256,11 +258,16 @@ void script_lanes(int32_t* i32, float* f32, void* context) {
     }
 }
 
+// No window to look at: every tick still runs the guest's tick and render
+// entries and the frame's validation (so the state, the digests and the
+// receipt are those of the game), but the frames are not drawn or
+// presented, which would cost most of the run on the software renderer.
 void headless_environment() {
     unsetenv("KELVRA_REPLAY_PATH");
     unsetenv("KELVRA_REPLAY_IMPORT_ERROR");
     setenv("SDL_VIDEO_DRIVER", "dummy", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);
+    gfx_set_drawing(false);
 }
 
 bool store_save_code(const std::string& home, const char* code) {

@@ -9,7 +9,6 @@
 #include "kelvra_guest_abi.h"
 #include "replay_driver.h"
 
-struct cJSON;
 struct StateDigestPlan;
 
 // One host frame lane the guest reads.
@@ -42,10 +41,27 @@ struct ReplayBuildIdentity {
     size_t observed_f32_count;
 };
 
-// The parsed replay and its progress. Owned by the runtime; zeroed by
-// replay_reset and replay_close (except for the receipt after a failure).
+// One segment as read from the file: its gap, its run and where its
+// changes start in the context's change list (i32 changes first).
+struct ReplaySegment {
+    uint32_t tick_gap;
+    uint32_t run_ticks;
+    size_t first_change;
+    uint32_t i32_change_count;
+    uint32_t f32_change_count;
+};
+
+// One lane change: the descriptor slot and the value (i32) or bits (f32).
+struct ReplayChange {
+    uint32_t slot;
+    uint32_t value;
+};
+
+// The checked replay and its progress: what driving needs of the file, in
+// compact arrays (no tree of the document is kept). Owned by the runtime;
+// zeroed by replay_reset and replay_close (except for the receipt after a
+// failure).
 struct ReplayContext {
-    cJSON* document;
     const ReplayBuildIdentity* identity;
     const StateLayout* layout;
     uint32_t i32_lane_count;
@@ -57,11 +73,21 @@ struct ReplayContext {
     uint32_t* f32_bits;    // current bits of each observed f32 slot
     int32_t* i32_lanes;    // the whole i32 lane record those values make (zero elsewhere)
     uint32_t* f32_lanes;   // the same for the f32 lanes, as bits
+    ReplaySegment* segments;
+    size_t segment_count;
+    ReplayChange* changes;
+    size_t change_count;
+    char (*checkpoint_digests)[65];  // checkpoint i is at tick 256 * (i + 1)
+    size_t checkpoint_count;
+    char final_digest[65];
+    char initial_digest[65];
+    char* initial_values;  // the text of initial_state's values, until the replay begins
+    size_t initial_values_length;
     uint64_t next_tick;
-    const cJSON* segment;  // current segment
+    size_t segment;  // current segment
     uint64_t ticks_before_segment;
     bool segment_applied;
-    const cJSON* next_checkpoint;
+    size_t next_checkpoint;
     uint64_t last_verified_tick;
     uint64_t last_compared_tick;  // replay_verify runs once per fed tick
     bool opened;

@@ -3,6 +3,8 @@
 // The first failure ends the opening and is left in the receipt.
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "replay_context.h"
 #include "replay_json_checks.h"
@@ -40,17 +42,7 @@ constexpr const char* kI32ChangeMembers[] = {"slot", "value"};
 constexpr const char* kF32ChangeMembers[] = {"slot", "bits"};
 constexpr const char* kCheckpointMembers[] = {"tick", "state_sha256"};
 
-bool g_parser_out_of_memory = false;
-
-void* watched_malloc(size_t size) {
-    void* p = std::malloc(size);
-    if (p == nullptr) g_parser_out_of_memory = true;
-    return p;
-}
-
-void watched_free(void* p) { std::free(p); }
-
-size_t array_size(const cJSON* array) { return static_cast<size_t>(cJSON_GetArraySize(array)); }
+size_t count_of(JsonValue array, size_t limit) { return json_count(array, limit); }
 
 bool only_whitespace(const char* from, const char* to) {
     for (; from < to; ++from) {
@@ -61,54 +53,67 @@ bool only_whitespace(const char* from, const char* to) {
 
 // The fields of `compatibility` as read from the file.
 struct Compatibility {
-    const char* texts[8];  // kelvra_version, release_id, source, state layout, compiler layout,
+    std::string texts[8];  // kelvra_version, release_id, source, state layout, compiler layout,
                            // input usage, hash_scope, determinism_profile
     int64_t host_schema_version, host_i32_count, host_f32_count, tick_rate_hz;
-    const char* asset_manifest_sha256;  // null for none
+    bool has_asset_manifest;
+    std::string asset_manifest_sha256;
     int64_t controller_schema_version;  // 0 for none
-    const cJSON* observed[2];
+    JsonValue observed[2];
+    size_t observed_count[2];
 };
 
-bool read_compatibility(ReplayContext* c, const cJSON* compat, Compatibility* out) {
-    if (!check_object(c, compat, {kCompatibilityMembers, std::size(kCompatibilityMembers), kCompatibilityOptional,
-                                  std::size(kCompatibilityOptional)})) {
+bool read_compatibility(ReplayContext* c, JsonValue value, Compatibility* out) {
+    CheckedObject compat;
+    if (!check_object(c, value,
+                      {kCompatibilityMembers, std::size(kCompatibilityMembers), kCompatibilityOptional,
+                       std::size(kCompatibilityOptional)},
+                      &compat)) {
         return false;
     }
     // Both texts are examined before failing; when both fail the later report stands.
-    out->texts[0] = check_text(c, compat, "kelvra_version");
-    out->texts[1] = check_text(c, compat, "release_id");
-    if (!out->texts[0] || !out->texts[1]) return false;
-    if (!(out->texts[2] = check_digest(c, compat, "source_sha256"))) return false;
-    if (!(out->texts[3] = check_digest(c, compat, "state_layout_sha256"))) return false;
-    if (!(out->texts[4] = check_digest(c, compat, "compiler_layout_sha256"))) return false;
-    if (!(out->texts[5] = check_digest(c, compat, "input_usage_sha256"))) return false;
-    if (!check_integer(c, compat, "host_schema_version", 1, kMaxU32, &out->host_schema_version) ||
-        !check_integer(c, compat, "host_i32_count", 1, 4096, &out->host_i32_count) ||
-        !check_integer(c, compat, "host_f32_count", 1, 4096, &out->host_f32_count) ||
-        !check_integer(c, compat, "tick_rate_hz", 1, kMaxU32, &out->tick_rate_hz)) {
+    const bool version = check_text(c, member(compat, "kelvra_version"), "kelvra_version", &out->texts[0]);
+    const bool release = check_text(c, member(compat, "release_id"), "release_id", &out->texts[1]);
+    if (!version || !release) return false;
+    if (!check_digest(c, member(compat, "source_sha256"), "source_sha256", &out->texts[2])) return false;
+    if (!check_digest(c, member(compat, "state_layout_sha256"), "state_layout_sha256", &out->texts[3])) return false;
+    if (!check_digest(c, member(compat, "compiler_layout_sha256"), "compiler_layout_sha256", &out->texts[4])) {
         return false;
     }
-    out->texts[6] = check_text(c, compat, "hash_scope");
-    out->texts[7] = check_text(c, compat, "determinism_profile");
-    if (!out->texts[6] || !out->texts[7]) return false;
+    if (!check_digest(c, member(compat, "input_usage_sha256"), "input_usage_sha256", &out->texts[5])) return false;
+    if (!check_integer(c, member(compat, "host_schema_version"), "host_schema_version", 1, kMaxU32,
+                       &out->host_schema_version) ||
+        !check_integer(c, member(compat, "host_i32_count"), "host_i32_count", 1, 4096, &out->host_i32_count) ||
+        !check_integer(c, member(compat, "host_f32_count"), "host_f32_count", 1, 4096, &out->host_f32_count) ||
+        !check_integer(c, member(compat, "tick_rate_hz"), "tick_rate_hz", 1, kMaxU32, &out->tick_rate_hz)) {
+        return false;
+    }
+    const bool scope = check_text(c, member(compat, "hash_scope"), "hash_scope", &out->texts[6]);
+    const bool profile = check_text(c, member(compat, "determinism_profile"), "determinism_profile", &out->texts[7]);
+    if (!scope || !profile) return false;
 
-    out->asset_manifest_sha256 = nullptr;
-    const cJSON* asset = member(compat, "asset_manifest_sha256");
-    if (asset != nullptr && !cJSON_IsNull(asset)) {
-        if (!cJSON_IsString(asset) || !is_sha256_hex(asset->valuestring)) {
+    out->has_asset_manifest = false;
+    const JsonValue asset = member(compat, "asset_manifest_sha256");
+    if (json_present(asset) && json_kind(asset) != JsonKind::kNull) {
+        bool longer = false;
+        if (json_kind(asset) == JsonKind::kString && !json_string(asset, &out->asset_manifest_sha256, 64, &longer)) {
+            replay_fail(c, -3, "allocation_failed", "replay JSON parser allocation failed");
+            return false;
+        }
+        if (json_kind(asset) != JsonKind::kString || longer || !is_sha256_hex(out->asset_manifest_sha256.c_str())) {
             replay_fail(c, -2, "invalid_hash", "replay optional field '%s' is not lowercase 64-hex or null",
                         "asset_manifest_sha256");
             return false;
         }
-        out->asset_manifest_sha256 = asset->valuestring;
+        out->has_asset_manifest = true;
     }
     out->controller_schema_version = 0;
-    const cJSON* controller = member(compat, "controller_schema_version");
-    if (controller != nullptr && !cJSON_IsNull(controller) &&
-        !check_integer(c, compat, "controller_schema_version", 1, kMaxU32, &out->controller_schema_version)) {
+    const JsonValue controller = member(compat, "controller_schema_version");
+    if (json_present(controller) && json_kind(controller) != JsonKind::kNull &&
+        !check_integer(c, controller, "controller_schema_version", 1, kMaxU32, &out->controller_schema_version)) {
         return false;
     }
-    if (std::strcmp(out->texts[6], "simulation_after_tick") != 0) {
+    if (out->texts[6] != "simulation_after_tick") {
         replay_fail(c, -2, "invalid_hash_scope", "replay hash_scope must be simulation_after_tick");
         return false;
     }
@@ -117,35 +122,36 @@ bool read_compatibility(ReplayContext* c, const cJSON* compat, Compatibility* ou
     return true;
 }
 
-bool check_descriptor_list(ReplayContext* c, const cJSON* list, const char* name, int64_t lane_count,
-                           const ReplayInputDescriptor* build, size_t build_count) {
-    if (!cJSON_IsArray(list) || array_size(list) > kMaxDescriptors) {
+bool check_descriptor_list(ReplayContext* c, JsonValue list, const char* name, int64_t lane_count,
+                           const ReplayInputDescriptor* build, size_t build_count, size_t* count) {
+    *count = count_of(list, kMaxDescriptors);
+    if (json_kind(list) != JsonKind::kArray || *count > kMaxDescriptors) {
         replay_fail(c, -2, "invalid_descriptor", "replay descriptor '%s' is not bounded", name);
         return false;
     }
-    if (array_size(list) != build_count) {
+    if (*count != build_count) {
         replay_fail(c, -6, "identity_mismatch", "replay descriptor '%s' count differs from packaged identity", name);
         return false;
     }
     int64_t previous_index = -1;
     size_t i = 0;
-    for (const cJSON* entry = list->child; entry != nullptr; entry = entry->next, ++i) {
+    std::string path, family;
+    for (JsonValue entry = json_first(list); json_present(entry); entry = json_next(entry), ++i) {
         int64_t slot = 0, index = 0;
-        if (!check_object(c, entry, members(kDescriptorMembers)) || !check_integer(c, entry, "slot", 0, 4095, &slot) ||
-            !check_integer(c, entry, "index", 0, static_cast<double>(lane_count - 1), &index)) {
+        CheckedObject d;
+        if (!check_object(c, entry, members(kDescriptorMembers), &d) ||
+            !check_integer(c, member(d, "slot"), "slot", 0, 4095, &slot) ||
+            !check_integer(c, member(d, "index"), "index", 0, static_cast<double>(lane_count - 1), &index) ||
+            !check_text(c, member(d, "path"), "path", &path) || !check_text(c, member(d, "family"), "family", &family)) {
             return false;
         }
-        const char* path = check_text(c, entry, "path");
-        const char* family = path ? check_text(c, entry, "family") : nullptr;
-        if (!path || !family) return false;
         if (slot != static_cast<int64_t>(i) || index <= previous_index) {
             replay_fail(c, -2, "noncanonical_descriptor", "replay descriptor '%s' is not sorted and canonical", name);
             return false;
         }
         previous_index = index;
         const ReplayInputDescriptor& b = build[i];
-        if (b.slot != slot || b.index != index || std::strcmp(b.path, path) != 0 ||
-            std::strcmp(b.family, family) != 0) {
+        if (b.slot != slot || b.index != index || path != b.path || family != b.family) {
             replay_fail(c, -6, "identity_mismatch", "replay descriptor '%s' differs from packaged identity", name);
             return false;
         }
@@ -158,13 +164,13 @@ bool compare_identity(ReplayContext* c, const Compatibility& file, const ReplayB
                                   build.state_layout_sha256,  build.compiler_layout_sha256, build.input_usage_sha256,
                                   build.hash_scope,           build.determinism_profile};
     for (size_t field = 0; field < 8; ++field) {
-        if (build_texts[field] == nullptr || std::strcmp(build_texts[field], file.texts[field]) != 0) {
+        if (build_texts[field] == nullptr || file.texts[field] != build_texts[field]) {
             replay_fail(c, -6, "identity_mismatch", "portable replay compatibility differs at field %zu", field);
             return false;
         }
     }
     const char* package = build.asset_manifest_sha256;
-    const char* recording = file.asset_manifest_sha256;
+    const char* recording = file.has_asset_manifest ? file.asset_manifest_sha256.c_str() : nullptr;
     if ((package == nullptr) != (recording == nullptr) ||
         (package != nullptr && std::strcmp(package, recording) != 0)) {
         replay_fail(c, -6, "identity_mismatch", "portable replay asset identity differs (package %.64s, recording %.64s)",
@@ -177,8 +183,7 @@ bool compare_identity(ReplayContext* c, const Compatibility& file, const ReplayB
     }
     if (file.host_schema_version != build.host_schema_version || file.host_i32_count != build.host_i32_count ||
         file.host_f32_count != build.host_f32_count || file.tick_rate_hz != build.tick_rate_hz ||
-        array_size(file.observed[0]) != build.observed_i32_count ||
-        array_size(file.observed[1]) != build.observed_f32_count) {
+        file.observed_count[0] != build.observed_i32_count || file.observed_count[1] != build.observed_f32_count) {
         replay_fail(c, -6, "identity_mismatch", "portable replay host dimensions differ");
         return false;
     }
@@ -187,42 +192,45 @@ bool compare_identity(ReplayContext* c, const Compatibility& file, const ReplayB
 
 // Recomputes the input-usage digest from the lists as written in the file.
 bool check_input_usage(ReplayContext* c, const Compatibility& file) {
-    size_t counts[2] = {array_size(file.observed[0]), array_size(file.observed[1])};
-    ReplayInputDescriptor* lists[2] = {
-        static_cast<ReplayInputDescriptor*>(std::calloc(counts[0] + 1, sizeof(ReplayInputDescriptor))),
-        static_cast<ReplayInputDescriptor*>(std::calloc(counts[1] + 1, sizeof(ReplayInputDescriptor)))};
-    bool ok = lists[0] != nullptr && lists[1] != nullptr;
-    if (!ok) replay_fail(c, -3, "allocation_failed", "replay input allocation failed");
-    for (int l = 0; ok && l < 2; ++l) {
+    std::vector<ReplayInputDescriptor> lists[2];
+    std::vector<std::string> texts[2];
+    for (int l = 0; l < 2; ++l) {
+        texts[l].resize(2 * file.observed_count[l]);
+        lists[l].resize(file.observed_count[l] + 1);
         size_t i = 0;
-        for (const cJSON* e = file.observed[l]->child; e != nullptr; e = e->next, ++i) {
-            lists[l][i].slot = static_cast<uint32_t>(member(e, "slot")->valuedouble);
-            lists[l][i].index = static_cast<uint32_t>(member(e, "index")->valuedouble);
-            lists[l][i].path = member(e, "path")->valuestring;
-            lists[l][i].family = member(e, "family")->valuestring;
+        for (JsonValue e = json_first(file.observed[l]); json_present(e); e = json_next(e), ++i) {
+            bool longer = false;
+            ReplayInputDescriptor& d = lists[l][i];
+            d.slot = static_cast<uint32_t>(json_number(json_member(e, "slot")));
+            d.index = static_cast<uint32_t>(json_number(json_member(e, "index")));
+            if (!json_string(json_member(e, "path"), &texts[l][2 * i], SIZE_MAX, &longer) ||
+                !json_string(json_member(e, "family"), &texts[l][2 * i + 1], SIZE_MAX, &longer)) {
+                replay_fail(c, -3, "allocation_failed", "replay input allocation failed");
+                return false;
+            }
+            d.path = texts[l][2 * i].c_str();
+            d.family = texts[l][2 * i + 1].c_str();
         }
     }
-    if (ok) {
-        char digest[65];
-        replay_input_usage_digest(lists[0], counts[0], lists[1], counts[1], digest);
-        if (std::strcmp(digest, file.texts[5]) != 0) {
-            replay_fail(c, -2, "invalid_input_usage_hash", "replay input_usage_sha256 does not match descriptors: got %s",
-                        digest);
-            ok = false;
-        }
+    char digest[65];
+    replay_input_usage_digest(lists[0].data(), file.observed_count[0], lists[1].data(), file.observed_count[1],
+                              digest);
+    if (file.texts[5] != digest) {
+        replay_fail(c, -2, "invalid_input_usage_hash", "replay input_usage_sha256 does not match descriptors: got %s",
+                    digest);
+        return false;
     }
-    std::free(lists[0]);
-    std::free(lists[1]);
-    return ok;
+    return true;
 }
 
-bool read_initial_input(ReplayContext* c, const cJSON* input) {
-    if (!check_object(c, input, members(kInitialInputMembers))) return false;
-    const cJSON* i32_values = member(input, "i32_values");
-    const cJSON* f32_bits = member(input, "f32_bits");
-    if (!cJSON_IsArray(i32_values) || !cJSON_IsArray(f32_bits) || array_size(i32_values) > kMaxDescriptors ||
-        array_size(f32_bits) > kMaxDescriptors || array_size(i32_values) != c->i32_slot_count ||
-        array_size(f32_bits) != c->f32_slot_count) {
+bool read_initial_input(ReplayContext* c, const CheckedObject& input) {
+    const JsonValue i32_values = member(input, "i32_values");
+    const JsonValue f32_bits = member(input, "f32_bits");
+    if (json_kind(i32_values) != JsonKind::kArray || json_kind(f32_bits) != JsonKind::kArray ||
+        count_of(i32_values, kMaxDescriptors) > kMaxDescriptors ||
+        count_of(f32_bits, kMaxDescriptors) > kMaxDescriptors ||
+        count_of(i32_values, kMaxDescriptors) != c->i32_slot_count ||
+        count_of(f32_bits, kMaxDescriptors) != c->f32_slot_count) {
         replay_fail(c, -2, "input_dimensions", "replay initial_input lengths do not match observed descriptors");
         return false;
     }
@@ -248,11 +256,11 @@ void fill_lane_records(ReplayContext* c) {
     for (size_t s = 0; s < c->f32_slot_count; ++s) c->f32_lanes[c->identity->observed_f32[s].index] = c->f32_bits[s];
 }
 
-// Loads the lane values of initial_input (checked by read_initial_input's
-// caller the first time, trusted afterwards).
-bool load_initial_lanes(ReplayContext* c, const cJSON* input, bool check) {
+// Loads the lane values of initial_input (checked the first time, trusted
+// afterwards).
+bool load_initial_lanes(ReplayContext* c, const CheckedObject& input, bool check) {
     size_t i = 0;
-    for (const cJSON* v = member(input, "i32_values")->child; v != nullptr; v = v->next, ++i) {
+    for (JsonValue v = json_first(member(input, "i32_values")); json_present(v); v = json_next(v), ++i) {
         int64_t value = 0;
         if (!integral_within(v, kMinI32, kMaxI32, &value) && check) {
             replay_fail(c, -2, "invalid_input", "replay i32 baseline contains a non-i32 value");
@@ -261,7 +269,7 @@ bool load_initial_lanes(ReplayContext* c, const cJSON* input, bool check) {
         c->i32_values[i] = static_cast<int32_t>(value);
     }
     i = 0;
-    for (const cJSON* v = member(input, "f32_bits")->child; v != nullptr; v = v->next, ++i) {
+    for (JsonValue v = json_first(member(input, "f32_bits")); json_present(v); v = json_next(v), ++i) {
         int64_t bits = 0;
         if (!integral_within(v, 0, kMaxU32, &bits) && check) {
             replay_fail(c, -2, "invalid_input", "replay f32 baseline contains invalid bits");
@@ -272,21 +280,34 @@ bool load_initial_lanes(ReplayContext* c, const cJSON* input, bool check) {
     return true;
 }
 
-bool check_changes(ReplayContext* c, const cJSON* changes, size_t s, bool is_i32) {
+// Room for `more` changes in the context's change list.
+bool reserve_changes(ReplayContext* c, size_t* capacity, size_t more) {
+    if (c->change_count + more <= *capacity) return true;
+    size_t next = *capacity < 1024 ? 1024 : *capacity + *capacity / 2;
+    if (next < c->change_count + more) next = c->change_count + more;
+    auto* grown = static_cast<ReplayChange*>(std::realloc(c->changes, next * sizeof(ReplayChange)));
+    if (grown == nullptr) return false;
+    c->changes = grown;
+    *capacity = next;
+    return true;
+}
+
+bool check_changes(ReplayContext* c, JsonValue changes, size_t count, size_t s, bool is_i32) {
     const size_t slot_count = is_i32 ? c->i32_slot_count : c->f32_slot_count;
-    if (array_size(changes) > kMaxChanges) {
+    if (count > kMaxChanges) {
         replay_fail(c, -3, "changes_too_large", "replay segment %zu changes are not bounded", s);
         return false;
     }
-    if (array_size(changes) > 0 && slot_count == 0) {
+    if (count > 0 && slot_count == 0) {
         replay_fail(c, -2, "input_dimensions", "replay segment %zu contains changes for an empty input lane", s);
         return false;
     }
     int64_t previous_slot = -1;
-    for (const cJSON* change = changes->child; change != nullptr; change = change->next) {
+    for (JsonValue change = json_first(changes); json_present(change); change = json_next(change)) {
         int64_t slot = 0;
-        if (!check_object(c, change, is_i32 ? members(kI32ChangeMembers) : members(kF32ChangeMembers)) ||
-            !check_integer(c, change, "slot", 0, static_cast<double>(slot_count) - 1, &slot)) {
+        CheckedObject ch;
+        if (!check_object(c, change, is_i32 ? members(kI32ChangeMembers) : members(kF32ChangeMembers), &ch) ||
+            !check_integer(c, member(ch, "slot"), "slot", 0, static_cast<double>(slot_count) - 1, &slot)) {
             return false;
         }
         if (slot <= previous_slot) {
@@ -296,7 +317,7 @@ bool check_changes(ReplayContext* c, const cJSON* changes, size_t s, bool is_i32
         previous_slot = slot;
         int64_t value = 0;
         if (is_i32) {
-            if (!integral_within(member(change, "value"), kMinI32, kMaxI32, &value)) {
+            if (!integral_within(member(ch, "value"), kMinI32, kMaxI32, &value)) {
                 replay_fail(c, -2, "invalid_input", "replay i32 change is outside signed 32-bit bounds");
                 return false;
             }
@@ -306,43 +327,53 @@ bool check_changes(ReplayContext* c, const cJSON* changes, size_t s, bool is_i32
             }
             c->i32_values[slot] = static_cast<int32_t>(value);
         } else {
-            if (!check_integer(c, change, "bits", 0, kMaxU32, &value)) return false;
+            if (!check_integer(c, member(ch, "bits"), "bits", 0, kMaxU32, &value)) return false;
             if (c->f32_bits[slot] == static_cast<uint32_t>(value)) {
                 replay_fail(c, -2, "redundant_change", "replay segment %zu contains a redundant f32 change", s);
                 return false;
             }
             c->f32_bits[slot] = static_cast<uint32_t>(value);
         }
+        c->changes[c->change_count++] = ReplayChange{static_cast<uint32_t>(slot), static_cast<uint32_t>(value)};
     }
     return true;
 }
 
-bool check_segments(ReplayContext* c, const cJSON* segments) {
-    if (!cJSON_IsArray(segments) || array_size(segments) < 1 || array_size(segments) > static_cast<size_t>(kMaxTicks)) {
+bool check_segments(ReplayContext* c, JsonValue segments) {
+    const size_t count = count_of(segments, static_cast<size_t>(kMaxTicks));
+    if (json_kind(segments) != JsonKind::kArray || count < 1 || count > static_cast<size_t>(kMaxTicks)) {
         replay_fail(c, -2, "invalid_segments", "replay must contain 1..%llu segments",
                     static_cast<unsigned long long>(kMaxTicks));
         return false;
     }
+    c->segments = static_cast<ReplaySegment*>(std::calloc(count, sizeof(ReplaySegment)));
+    if (c->segments == nullptr) {
+        replay_fail(c, -3, "allocation_failed", "replay input allocation failed");
+        return false;
+    }
+    size_t change_capacity = 0;
     uint64_t covered = 0;
     size_t s = 0;
-    for (const cJSON* segment = segments->child; segment != nullptr; segment = segment->next, ++s) {
+    for (JsonValue segment = json_first(segments); json_present(segment); segment = json_next(segment), ++s) {
         int64_t gap = 0, run = 0;
-        if (!check_object(c, segment, members(kSegmentMembers)) ||
-            !check_integer(c, segment, "tick_gap", 0, kMaxTicks, &gap) ||
-            !check_integer(c, segment, "run_ticks", 1, kMaxTicks, &run)) {
+        CheckedObject seg;
+        if (!check_object(c, segment, members(kSegmentMembers), &seg) ||
+            !check_integer(c, member(seg, "tick_gap"), "tick_gap", 0, kMaxTicks, &gap) ||
+            !check_integer(c, member(seg, "run_ticks"), "run_ticks", 1, kMaxTicks, &run)) {
             return false;
         }
         if (s == 0 && gap != 0) {
             replay_fail(c, -2, "segment_coverage", "replay first segment must have tick_gap=0");
             return false;
         }
-        const cJSON* i32_changes = member(segment, "i32_changes");
-        const cJSON* f32_changes = member(segment, "f32_changes");
-        if (!cJSON_IsArray(i32_changes) || !cJSON_IsArray(f32_changes)) {
-            replay_fail(c, -2, "invalid_segments", "replay segment %zu changes must be arrays", s);
-            return false;
-        }
-        if (array_size(i32_changes) + array_size(f32_changes) > kMaxChanges) {
+        // Both change members must be arrays of at most 8192 entries
+        // together; a member of any other kind fails the same way.
+        const JsonValue i32_changes = member(seg, "i32_changes");
+        const JsonValue f32_changes = member(seg, "f32_changes");
+        const size_t i32_count = count_of(i32_changes, kMaxChanges);
+        const size_t f32_count = count_of(f32_changes, kMaxChanges);
+        if (json_kind(i32_changes) != JsonKind::kArray || json_kind(f32_changes) != JsonKind::kArray ||
+            i32_count + f32_count > kMaxChanges) {
             replay_fail(c, -3, "changes_too_large", "replay segment %d has too many changes", static_cast<int>(s));
             return false;
         }
@@ -351,8 +382,17 @@ bool check_segments(ReplayContext* c, const cJSON* segments) {
             replay_fail(c, -3, "segment_coverage", "replay segment %d exceeds total_ticks", static_cast<int>(s));
             return false;
         }
-        if (!check_changes(c, i32_changes, s, true) || !check_changes(c, f32_changes, s, false)) return false;
+        if (!reserve_changes(c, &change_capacity, i32_count + f32_count)) {
+            replay_fail(c, -3, "allocation_failed", "replay input allocation failed");
+            return false;
+        }
+        c->segments[s] = ReplaySegment{static_cast<uint32_t>(gap), static_cast<uint32_t>(run), c->change_count,
+                                       static_cast<uint32_t>(i32_count), static_cast<uint32_t>(f32_count)};
+        if (!check_changes(c, i32_changes, i32_count, s, true) || !check_changes(c, f32_changes, f32_count, s, false)) {
+            return false;
+        }
     }
+    c->segment_count = count;
     if (covered != c->total_ticks) {
         replay_fail(c, -2, "segment_coverage", "replay segment coverage ends at %llu, expected %llu",
                     static_cast<unsigned long long>(covered), static_cast<unsigned long long>(c->total_ticks));
@@ -361,47 +401,58 @@ bool check_segments(ReplayContext* c, const cJSON* segments) {
     return true;
 }
 
-bool check_checkpoints(ReplayContext* c, const cJSON* checkpoints, const cJSON* final_state) {
-    if (!cJSON_IsArray(checkpoints) || array_size(checkpoints) > kMaxCheckpoints) {
+bool check_checkpoints(ReplayContext* c, JsonValue checkpoints, JsonValue final_state) {
+    const size_t count = count_of(checkpoints, kMaxCheckpoints);
+    if (json_kind(checkpoints) != JsonKind::kArray || count > kMaxCheckpoints) {
         replay_fail(c, -3, "checkpoints_too_large", "replay checkpoints exceed their bound");
         return false;
     }
     const uint64_t expected = c->total_ticks / kCheckpointInterval;
-    if (array_size(checkpoints) != expected) {
+    if (count != expected) {
         replay_fail(c, -2, "checkpoint_coverage", "replay must contain exactly %llu checkpoints",
                     static_cast<unsigned long long>(expected));
         return false;
     }
+    c->checkpoint_digests = static_cast<char(*)[65]>(std::calloc(count + 1, 65));
+    if (c->checkpoint_digests == nullptr) {
+        replay_fail(c, -3, "allocation_failed", "replay input allocation failed");
+        return false;
+    }
     const double last_tick = static_cast<double>(c->total_ticks);
     int position = 0;
-    const char* last_digest = nullptr;
     int64_t tick = 0;
-    for (const cJSON* cp = checkpoints->child; cp != nullptr; cp = cp->next, ++position) {
-        if (!check_object(c, cp, members(kCheckpointMembers)) || !check_integer(c, cp, "tick", 1, last_tick, &tick) ||
-            !(last_digest = check_digest(c, cp, "state_sha256"))) {
+    std::string digest;
+    for (JsonValue cp = json_first(checkpoints); json_present(cp); cp = json_next(cp), ++position) {
+        CheckedObject point;
+        if (!check_object(c, cp, members(kCheckpointMembers), &point) ||
+            !check_integer(c, member(point, "tick"), "tick", 1, last_tick, &tick) ||
+            !check_digest(c, member(point, "state_sha256"), "state_sha256", &digest)) {
             return false;
         }
         if (static_cast<uint64_t>(tick) != kCheckpointInterval * static_cast<uint64_t>(position + 1)) {
             replay_fail(c, -2, "checkpoint_coverage", "replay checkpoint %d has a noncanonical tick", position);
             return false;
         }
+        std::memcpy(c->checkpoint_digests[position], digest.c_str(), 65);
     }
+    c->checkpoint_count = count;
     int64_t final_tick = 0;
-    const char* final_digest = nullptr;
-    if (!check_object(c, final_state, members(kCheckpointMembers)) ||
-        !check_integer(c, final_state, "tick", 1, last_tick, &final_tick) ||
-        !(final_digest = check_digest(c, final_state, "state_sha256"))) {
+    std::string final_digest;
+    CheckedObject final_point;
+    if (!check_object(c, final_state, members(kCheckpointMembers), &final_point) ||
+        !check_integer(c, member(final_point, "tick"), "tick", 1, last_tick, &final_tick) ||
+        !check_digest(c, member(final_point, "state_sha256"), "state_sha256", &final_digest)) {
         return false;
     }
     if (static_cast<uint64_t>(final_tick) != c->total_ticks) {
         replay_fail(c, -2, "checkpoint_coverage", "replay final tick does not equal total_ticks");
         return false;
     }
-    if (last_digest != nullptr && static_cast<uint64_t>(tick) == c->total_ticks &&
-        std::strcmp(last_digest, final_digest) != 0) {
+    if (count > 0 && static_cast<uint64_t>(tick) == c->total_ticks && final_digest != c->checkpoint_digests[count - 1]) {
         replay_fail(c, -2, "checkpoint_coverage", "replay final checkpoint does not match final state");
         return false;
     }
+    std::memcpy(c->final_digest, final_digest.c_str(), 65);
     return true;
 }
 
@@ -412,87 +463,95 @@ bool open_document(ReplayContext* c, const uint8_t* bytes, size_t length) {
         replay_fail(c, -2, "invalid_state_descriptor", "%s", text);
         return false;
     }
-    char* copy = static_cast<char*>(std::malloc(length + 1));
-    if (copy == nullptr) {
-        replay_fail(c, -3, "allocation_failed", "replay input allocation failed");
-        return false;
-    }
-    std::memcpy(copy, bytes, length);
-    copy[length] = '\0';
-    const char* end = nullptr;
-    // The parser's allocations are watched, so that running out of memory is
-    // not reported as a malformed document.
-    g_parser_out_of_memory = false;
-    cJSON_Hooks hooks{watched_malloc, watched_free};
-    cJSON_InitHooks(&hooks);
-    c->document = cJSON_ParseWithLengthOpts(copy, length + 1, &end, false);
-    cJSON_InitHooks(nullptr);
-    const bool trailing = c->document != nullptr && !only_whitespace(end, copy + length);
-    std::free(copy);
-    if (c->document == nullptr && g_parser_out_of_memory) {
+    // The text is validated as cJSON parses it, then read in place: no tree
+    // of the document is built, so opening takes memory for what driving
+    // needs (segments, changes, checkpoints) and not for the document.
+    const char* document = reinterpret_cast<const char*>(bytes);
+    const JsonValidation parsed = json_text_validate(document, length);
+    if (parsed.validity == JsonValidity::kOutOfMemory) {
         replay_fail(c, -3, "allocation_failed", "replay JSON parser allocation failed");
         return false;
     }
-    if (c->document == nullptr) {
+    if (parsed.validity != JsonValidity::kValid) {
         replay_fail(c, -2, "invalid_json", "replay JSON could not be parsed");
         return false;
     }
-    if (trailing) {
+    if (!only_whitespace(parsed.value_end, document + length)) {
         replay_fail(c, -2, "invalid_json", "replay JSON contains trailing data");
         return false;
     }
 
-    const cJSON* root = c->document;
-    if (!check_object(c, root, members(kRootMembers)) || !check_integer(c, root, "schema_version", 3, 3, nullptr)) {
+    const JsonValue root_value{parsed.root, parsed.value_end};
+    CheckedObject root;
+    if (!check_object(c, root_value, members(kRootMembers), &root) ||
+        !check_integer(c, member(root, "schema_version"), "schema_version", 3, 3, nullptr)) {
         return false;
     }
-    const cJSON* identity = member(root, "identity");
-    if (!check_object(c, identity, members(kIdentityMembers))) return false;
+    CheckedObject identity;
+    if (!check_object(c, member(root, "identity"), members(kIdentityMembers), &identity)) return false;
     Compatibility compat{};
     if (!read_compatibility(c, member(identity, "compatibility"), &compat)) return false;
     c->i32_lane_count = static_cast<uint32_t>(compat.host_i32_count);
     c->f32_lane_count = static_cast<uint32_t>(compat.host_f32_count);
     if (!check_descriptor_list(c, compat.observed[0], "observed_i32", compat.host_i32_count, build.observed_i32,
-                               build.observed_i32_count) ||
+                               build.observed_i32_count, &compat.observed_count[0]) ||
         !check_descriptor_list(c, compat.observed[1], "observed_f32", compat.host_f32_count, build.observed_f32,
-                               build.observed_f32_count)) {
+                               build.observed_f32_count, &compat.observed_count[1])) {
         return false;
     }
-    c->i32_slot_count = array_size(compat.observed[0]);
-    c->f32_slot_count = array_size(compat.observed[1]);
+    c->i32_slot_count = compat.observed_count[0];
+    c->f32_slot_count = compat.observed_count[1];
     if (!compare_identity(c, compat, build)) return false;
-    const cJSON* producer = member(identity, "producer");
-    if (!check_object(c, producer, members(kProducerMembers)) || !check_text(c, producer, "target") ||
-        !check_digest(c, producer, "runtime_sha256")) {
+    CheckedObject producer;
+    std::string scratch;
+    if (!check_object(c, member(identity, "producer"), members(kProducerMembers), &producer) ||
+        !check_text(c, member(producer, "target"), "target", &scratch) ||
+        !check_digest(c, member(producer, "runtime_sha256"), "runtime_sha256", &scratch)) {
         return false;
     }
     if (!check_input_usage(c, compat)) return false;
 
-    const cJSON* initial_state = member(root, "initial_state");
-    if (!check_object(c, initial_state, members(kInitialStateMembers)) ||
-        !check_digest(c, initial_state, "state_sha256")) {
+    CheckedObject initial_state;
+    if (!check_object(c, member(root, "initial_state"), members(kInitialStateMembers), &initial_state) ||
+        !check_digest(c, member(initial_state, "state_sha256"), "state_sha256", &scratch)) {
         return false;
     }
-    const cJSON* values = member(initial_state, "values");
-    if (!cJSON_IsArray(values) || array_size(values) > kMaxInitialValues) {
+    std::memcpy(c->initial_digest, scratch.c_str(), 65);
+    const JsonValue values = member(initial_state, "values");
+    if (json_kind(values) != JsonKind::kArray || count_of(values, kMaxInitialValues) > kMaxInitialValues) {
         replay_fail(c, -2, "invalid_initial_state", "replay initial state values must be an array of at most %zu entries",
                     kMaxInitialValues);
         return false;
     }
-    const cJSON* initial_input = member(root, "initial_input");
-    if (!read_initial_input(c, initial_input) || !load_initial_lanes(c, initial_input, true)) return false;
+    // The values are examined when the replay begins: their text is kept
+    // until then (the caller's bytes need not outlive the opening).
+    const char* values_end = json_value_end(values);
+    c->initial_values_length = static_cast<size_t>(values_end - values.at);
+    c->initial_values = static_cast<char*>(std::malloc(c->initial_values_length + 1));
+    if (c->initial_values == nullptr) {
+        replay_fail(c, -3, "allocation_failed", "replay input allocation failed");
+        return false;
+    }
+    std::memcpy(c->initial_values, values.at, c->initial_values_length);
+    c->initial_values[c->initial_values_length] = '\0';
+
+    CheckedObject initial_input;
+    if (!check_object(c, member(root, "initial_input"), members(kInitialInputMembers), &initial_input) ||
+        !read_initial_input(c, initial_input) || !load_initial_lanes(c, initial_input, true)) {
+        return false;
+    }
     int64_t total = 0;
-    if (!check_integer(c, root, "total_ticks", 1, kMaxTicks, &total)) return false;
+    if (!check_integer(c, member(root, "total_ticks"), "total_ticks", 1, kMaxTicks, &total)) return false;
     c->total_ticks = static_cast<uint64_t>(total);
     if (!check_segments(c, member(root, "segments"))) return false;
     load_initial_lanes(c, initial_input, false);
     fill_lane_records(c);
     if (!check_checkpoints(c, member(root, "checkpoints"), member(root, "final_state"))) return false;
 
-    c->segment = member(root, "segments")->child;
+    c->segment = 0;
     c->ticks_before_segment = 0;
     c->segment_applied = false;
-    c->next_checkpoint = member(root, "checkpoints")->child;
+    c->next_checkpoint = 0;
     c->next_tick = 1;
     c->last_verified_tick = 0;
     c->last_compared_tick = 0;
@@ -503,11 +562,14 @@ bool open_document(ReplayContext* c, const uint8_t* bytes, size_t length) {
 
 void release(ReplayContext* c) {
     replay_digest_release(c);
-    cJSON_Delete(c->document);
     std::free(c->i32_values);
     std::free(c->f32_bits);
     std::free(c->i32_lanes);
     std::free(c->f32_lanes);
+    std::free(c->segments);
+    std::free(c->changes);
+    std::free(c->checkpoint_digests);
+    std::free(c->initial_values);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "replay_context.h"
 #include "replay_json_checks.h"
@@ -62,35 +63,45 @@ int64_t find_entry(const StateLayout* layout, const char* kind, const char* path
     return -1;
 }
 
-int32_t load_initial_values(ReplayContext* c, const cJSON* values, uint8_t* buffer) {
+int32_t load_initial_values(ReplayContext* c, JsonValue values, uint8_t* buffer) {
     int64_t previous_entry = -1, previous_index = -1;
-    for (const cJSON* item = values->child; item != nullptr; item = item->next) {
-        if (!check_object(c, item, members(kInitialValueMembers))) return c->receipt.status;
-        const cJSON* location = member(item, "location");
-        const cJSON* kind = cJSON_IsObject(location) ? member(location, "kind") : nullptr;
-        if (!cJSON_IsString(kind)) {
+    std::string kind, path, field, type_name, bits;
+    for (JsonValue item = json_first(values); json_present(item); item = json_next(item)) {
+        CheckedObject entry_object;
+        if (!check_object(c, item, members(kInitialValueMembers), &entry_object)) return c->receipt.status;
+        const JsonValue location = member(entry_object, "location");
+        const JsonValue kind_value =
+            json_kind(location) == JsonKind::kObject ? json_member(location, "kind") : JsonValue{nullptr, nullptr};
+        bool longer = false;
+        if (json_kind(kind_value) != JsonKind::kString) {
             return replay_fail(c, -8, "invalid_initial_state", "replay initial state location kind is invalid");
         }
-        const bool scalar = std::strcmp(kind->valuestring, "scalar") == 0;
-        if (!scalar && std::strcmp(kind->valuestring, "collection") != 0) {
+        if (!json_string(kind_value, &kind, 16, &longer)) {
+            return replay_fail(c, -3, "allocation_failed", "replay JSON parser allocation failed");
+        }
+        const bool scalar = !longer && kind == "scalar";
+        if (!scalar && (longer || kind != "collection")) {
             return replay_fail(c, -8, "invalid_initial_state", "replay initial state location kind is unknown");
         }
-        if (!check_object(c, location, scalar ? members(kScalarLocationMembers) : members(kCollectionLocationMembers))) {
+        CheckedObject where;
+        if (!check_object(c, location, scalar ? members(kScalarLocationMembers) : members(kCollectionLocationMembers),
+                          &where)) {
             return c->receipt.status;
         }
-        const char* path = check_text(c, location, "path");
-        if (path == nullptr) return c->receipt.status;
-        const char* field = "";
+        if (!check_text(c, member(where, "path"), "path", &path)) return c->receipt.status;
+        field.clear();
         int64_t index = 0;
         if (!scalar) {
-            const cJSON* f = member(location, "field");
-            if (!cJSON_IsString(f) || strnlen(f->valuestring, kReplayMaxText + 1) > kReplayMaxText) {
+            const JsonValue f = member(where, "field");
+            if (json_kind(f) == JsonKind::kString && !json_string(f, &field, kReplayMaxText, &longer)) {
+                return replay_fail(c, -3, "allocation_failed", "replay JSON parser allocation failed");
+            }
+            if (json_kind(f) != JsonKind::kString || longer) {
                 return replay_fail(c, -2, "invalid_text", "replay field '%s' is not bounded text", "field");
             }
-            field = f->valuestring;
-            if (!check_integer(c, location, "index", 0, 999999, &index)) return c->receipt.status;
+            if (!check_integer(c, member(where, "index"), "index", 0, 999999, &index)) return c->receipt.status;
         }
-        const int64_t e = find_entry(c->layout, kind->valuestring, path, field, index);
+        const int64_t e = find_entry(c->layout, kind.c_str(), path.c_str(), field.c_str(), index);
         if (e < 0) {
             return replay_fail(c, -8, "state_location_mismatch", "replay initial state location is absent or out of bounds");
         }
@@ -102,17 +113,18 @@ int32_t load_initial_values(ReplayContext* c, const cJSON* values, uint8_t* buff
         previous_index = index;
 
         const StateLayoutEntry& entry = c->layout->entries[e];
-        const cJSON* value = member(item, "value");
-        if (!check_object(c, value, members(kValueMembers))) return c->receipt.status;
-        const char* type_name = check_text(c, value, "type_name");
-        const char* bits = type_name ? check_text(c, value, "bits") : nullptr;
-        if (bits == nullptr) return c->receipt.status;
-        if (std::strcmp(type_name, entry.type) != 0 || std::strlen(bits) != 2 * entry.width) {
+        CheckedObject value;
+        if (!check_object(c, member(entry_object, "value"), members(kValueMembers), &value)) return c->receipt.status;
+        if (!check_text(c, member(value, "type_name"), "type_name", &type_name) ||
+            !check_text(c, member(value, "bits"), "bits", &bits)) {
+            return c->receipt.status;
+        }
+        if (type_name != entry.type || bits.size() != 2 * entry.width) {
             return replay_fail(c, -8, "state_type_mismatch",
                                "replay initial state scalar type or width differs from descriptor");
         }
-        for (const char* p = bits; *p; ++p) {
-            if (hex_digit(*p) < 0) {
+        for (const char ch : bits) {
+            if (hex_digit(ch) < 0) {
                 return replay_fail(c, -8, "state_type_mismatch",
                                    "replay initial state scalar bits are not lowercase hexadecimal");
             }
@@ -121,7 +133,7 @@ int32_t load_initial_values(ReplayContext* c, const cJSON* values, uint8_t* buff
         bool all_zero = true;
         for (uint64_t b = 0; b < entry.width; ++b) {
             // The last two hex digits are the lowest byte.
-            const char* pair = bits + 2 * (entry.width - 1 - b);
+            const char* pair = bits.c_str() + 2 * (entry.width - 1 - b);
             out[b] = static_cast<uint8_t>(hex_digit(pair[0]) * 16 + hex_digit(pair[1]));
             all_zero = all_zero && out[b] == 0;
         }
@@ -176,10 +188,10 @@ int32_t replay_begin(ReplayContext* c, const SnapshotInterface* snapshot) {
     uint8_t* buffer = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size) + 1, 1));
     if (buffer == nullptr) return replay_fail(c, -3, "allocation_failed", "replay state snapshot allocation failed");
 
-    const cJSON* initial_state = member(c->document, "initial_state");
-    const char* recorded = member(initial_state, "state_sha256")->valuestring;
+    const char* recorded = c->initial_digest;
     char digest[65];
-    int32_t status = load_initial_values(c, member(initial_state, "values"), buffer);
+    const JsonValue values{c->initial_values, c->initial_values + c->initial_values_length};
+    int32_t status = load_initial_values(c, values, buffer);
     if (status == 0) status = replay_state_digest(c, buffer, digest);
     if (status == 0 && std::strcmp(digest, recorded) != 0) {
         status = replay_fail(c, -8, "state_mismatch", "replay initial state hash differs");
@@ -191,6 +203,10 @@ int32_t replay_begin(ReplayContext* c, const SnapshotInterface* snapshot) {
         }
     }
     std::free(buffer);
+    // The recorded values are in the guest now: their text is not needed again.
+    std::free(c->initial_values);
+    c->initial_values = nullptr;
+    c->initial_values_length = 0;
     if (status == 0) status = live_state_digest(c, digest, "replay state snapshot allocation failed");
     if (status == 0 && std::strcmp(digest, recorded) != 0) {
         status = replay_fail(c, -8, "state_mismatch", "replay restored initial state hash differs");
@@ -215,34 +231,33 @@ int32_t replay_input(ReplayContext* c, uint64_t tick, int32_t* i32_lanes, size_t
                            static_cast<unsigned long long>(c->next_tick), static_cast<unsigned long long>(tick));
     }
     for (;;) {
-        if (c->segment == nullptr) {
+        if (c->segment >= c->segment_count) {
             return replay_fail(c, -2, "segment_coverage", "replay has no segment for tick %llu",
                                static_cast<unsigned long long>(tick));
         }
-        const uint64_t gap = static_cast<uint64_t>(member(c->segment, "tick_gap")->valuedouble);
-        const uint64_t run = static_cast<uint64_t>(member(c->segment, "run_ticks")->valuedouble);
+        const ReplaySegment& segment = c->segments[c->segment];
+        const uint64_t gap = segment.tick_gap;
+        const uint64_t run = segment.run_ticks;
         const uint64_t p = c->ticks_before_segment;
         if (tick <= p + gap) break;
         if (tick <= p + gap + run) {
             if (!c->segment_applied) {
-                for (const cJSON* ch = member(c->segment, "i32_changes")->child; ch; ch = ch->next) {
-                    const size_t slot = static_cast<size_t>(member(ch, "slot")->valuedouble);
-                    const int32_t value = static_cast<int32_t>(member(ch, "value")->valuedouble);
-                    c->i32_values[slot] = value;
-                    c->i32_lanes[c->identity->observed_i32[slot].index] = value;
+                const ReplayChange* change = c->changes + segment.first_change;
+                for (uint32_t i = 0; i < segment.i32_change_count; ++i, ++change) {
+                    const int32_t value = static_cast<int32_t>(change->value);
+                    c->i32_values[change->slot] = value;
+                    c->i32_lanes[c->identity->observed_i32[change->slot].index] = value;
                 }
-                for (const cJSON* ch = member(c->segment, "f32_changes")->child; ch; ch = ch->next) {
-                    const size_t slot = static_cast<size_t>(member(ch, "slot")->valuedouble);
-                    const uint32_t bits = static_cast<uint32_t>(member(ch, "bits")->valuedouble);
-                    c->f32_bits[slot] = bits;
-                    c->f32_lanes[c->identity->observed_f32[slot].index] = bits;
+                for (uint32_t i = 0; i < segment.f32_change_count; ++i, ++change) {
+                    c->f32_bits[change->slot] = change->value;
+                    c->f32_lanes[c->identity->observed_f32[change->slot].index] = change->value;
                 }
                 c->segment_applied = true;
             }
             break;
         }
         c->ticks_before_segment = p + gap + run;
-        c->segment = c->segment->next;
+        c->segment += 1;
         c->segment_applied = false;
     }
     // The lane records hold zero in every lane no slot observes and each
@@ -262,11 +277,10 @@ int32_t replay_verify(ReplayContext* c, uint64_t tick) {
     c->last_compared_tick = tick;
     const char* expected = nullptr;
     if (tick == c->total_ticks) {
-        expected = member(member(c->document, "final_state"), "state_sha256")->valuestring;
-    } else if (c->next_checkpoint != nullptr &&
-               static_cast<uint64_t>(member(c->next_checkpoint, "tick")->valuedouble) == tick) {
-        expected = member(c->next_checkpoint, "state_sha256")->valuestring;
-        c->next_checkpoint = c->next_checkpoint->next;
+        expected = c->final_digest;
+    } else if (c->next_checkpoint < c->checkpoint_count && (c->next_checkpoint + 1) * 256u == tick) {
+        expected = c->checkpoint_digests[c->next_checkpoint];
+        c->next_checkpoint += 1;
     }
     if (expected == nullptr) {
         replay_receipt_set(c, 0, tick, 0, 0, "");

@@ -15,6 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <cjson/cJSON.h>
+
+#include <vector>
+
+#include "json_text.h"
 #include "replay_context.h"
 #include "state_registry.h"
 #include "state_slots.h"
@@ -33,8 +38,9 @@ constexpr size_t kF32Lanes = sizeof host_f32.v / sizeof host_f32.v[0];
 }
 
 bool context_released(const ReplayContext& c) {
-    return c.document == nullptr && c.i32_values == nullptr && c.f32_bits == nullptr && c.identity == nullptr &&
-           c.layout == nullptr && !c.opened && !c.begun;
+    return c.i32_values == nullptr && c.f32_bits == nullptr && c.i32_lanes == nullptr && c.f32_lanes == nullptr &&
+           c.segments == nullptr && c.changes == nullptr && c.checkpoint_digests == nullptr &&
+           c.initial_values == nullptr && c.identity == nullptr && c.layout == nullptr && !c.opened && !c.begun;
 }
 
 // An accepted file: begin, then feed and verify ticks as the runtime does.
@@ -64,7 +70,27 @@ void drive(ReplayContext* context) {
 
 }  // namespace
 
+// The replay reader validates text without a tree; it must accept exactly
+// what cJSON accepts and end the root value where cJSON ends it.
+void compare_with_cjson(const uint8_t* data, size_t size) {
+    std::vector<char> copy(data, data + size);
+    copy.push_back('\0');
+    const char* end = nullptr;
+    cJSON* tree = cJSON_ParseWithLengthOpts(copy.data(), copy.size(), &end, false);
+    const JsonValidation mine = json_text_validate(reinterpret_cast<const char*>(data), size);
+    const bool valid = mine.validity == JsonValidity::kValid;
+    if (valid != (tree != nullptr)) {
+        broken(valid ? "text cJSON refuses was accepted" : "text cJSON accepts was refused", ReplayReceipt{});
+    }
+    if (valid && static_cast<size_t>(mine.value_end - reinterpret_cast<const char*>(data)) !=
+                     static_cast<size_t>(end - copy.data())) {
+        broken("the root value ends elsewhere than cJSON ends it", ReplayReceipt{});
+    }
+    cJSON_Delete(tree);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    compare_with_cjson(data, size);
     registry_reset();
     kelvra_guest_entries.register_state();
 

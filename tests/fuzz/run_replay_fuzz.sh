@@ -41,6 +41,11 @@ record() {  # TICKS NAME [tool options]
 }
 script=$root/tests/tools/fixtures/session.script
 code="100CB01H^01S4021K346034"
+# Most seeds are a few ticks long, so that most inputs the fuzzer derives
+# open and drive quickly and it tries many of them a second.
+record 1 new_game_1
+record 2 restored_2 --code "$code" --script "$script"
+record 5 restored_5 --code "$code" --script "$script"
 record 10 new_game_10
 record 20 restored_20 --code "$code" --script "$script"
 record 300 restored_300 --code "$code" --script "$script"
@@ -122,7 +127,9 @@ verify() {  # FILE ACCEPTED_STATUSES...
     echo "FAIL: seed $file verified with status $status" >&2
     exit 1
 }
-for name in new_game_10 restored_20 restored_300 restored_600; do verify "$name.json" 0; done
+for name in new_game_1 restored_2 restored_5 new_game_10 restored_20 restored_300 restored_600; do
+    verify "$name.json" 0
+done
 verify gapped_300.json 0 251
 
 max_len=0

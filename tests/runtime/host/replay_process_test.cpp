@@ -35,12 +35,14 @@ ProcessSpec game(const std::string& replay) {
 
 // A document the parser cannot hold in the memory the program may use is
 // an allocation failure (status -3), not a malformed file.
-TEST(ReplayProcess, ParserOutOfMemoryIsAnAllocationFailure) {
+TEST(ReplayProcess, AWideDocumentIsRefusedForItsContentWithinLittleMemory) {
 #ifdef KELVRA_ADDRESS_SANITIZER
     GTEST_SKIP() << "an address space limit cannot be set under AddressSanitizer";
 #else
-    // 8 Mi array elements in 16 MiB of text: well over 400 MiB of parsed
-    // values, while the program reaches the parser in far less.
+    // 8 Mi array elements in 16 MiB of text: a tree of them would take well
+    // over 400 MiB. The document is read without building one, so within
+    // that address space it is refused for its content, exactly as without
+    // a limit (the file itself is well-formed JSON).
     const std::string path = temp_dir() + "/wide.json";
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -49,25 +51,20 @@ TEST(ReplayProcess, ParserOutOfMemoryIsAnAllocationFailure) {
     std::fputs("0]", f);
     std::fclose(f);
 
-    // Without a limit the document parses and is refused for its content:
-    // the file itself is well-formed JSON.
-    const ProcessOutcome unlimited = run_process(game(path));
-    EXPECT_NE(unlimited.output.find("Kelvra replay invalid_object at tick 0: replay value must be an object\n"),
-              std::string::npos)
-        << unlimited.output;
-
-    ProcessSpec spec = game(path);
-    spec.address_space = 400ull << 20;
-    const ProcessOutcome o = run_process(spec);
+    for (const uint64_t limit : {0ull, 400ull << 20}) {
+        ProcessSpec spec = game(path);
+        spec.address_space = limit;
+        const ProcessOutcome o = run_process(spec);
+        ASSERT_FALSE(o.timed_out) << o.output;
+        EXPECT_EQ(o.exit_code, kExitMinusOne) << o.output;
+        const std::vector<std::string> lines = lines_starting(o.output, "Kelvra replay");
+        ASSERT_EQ(lines.size(), 2u) << o.output;
+        EXPECT_EQ(lines[0], "Kelvra replay receipt: code=invalid_object tick=0 interval_start=0 verified=0 completed=0 "
+                            "diagnostic=replay value must be an object")
+            << limit;
+        EXPECT_EQ(lines[1], "Kelvra replay invalid_object at tick 0: replay value must be an object") << limit;
+    }
     std::remove(path.c_str());
-    ASSERT_FALSE(o.timed_out) << o.output;
-    EXPECT_EQ(o.exit_code, kExitMinusOne) << o.output;
-    const std::vector<std::string> lines = lines_starting(o.output, "Kelvra replay");
-    ASSERT_EQ(lines.size(), 2u) << o.output;
-    EXPECT_EQ(lines[0], "Kelvra replay receipt: code=allocation_failed tick=0 interval_start=0 verified=0 completed=0 "
-                        "diagnostic=replay JSON parser allocation failed");
-    EXPECT_EQ(lines[1], "Kelvra replay allocation_failed at tick 0: replay JSON parser allocation failed");
-
 #endif
 }
 

@@ -286,6 +286,47 @@ TEST_F(Replay, OpeningRejectsMalformedFiles) {
     }
 }
 
+// A segment's two change members must be arrays of at most 8192 entries
+// together: any other kind of value, or more entries, is "too many changes"
+// with status -3; exactly 8192 passes that bound (and then fails on its
+// repeated slots).
+TEST_F(Replay, SegmentChangeMembersAreBoundedArrays) {
+    auto filled = [](int count) {
+        cJSON* changes = cJSON_CreateArray();
+        for (int i = 0; i < count; ++i) cJSON_AddItemToArray(changes, cJSON_Parse(R"({"slot":0,"value":1})"));
+        return changes;
+    };
+    struct Case {
+        const char* what;
+        std::function<cJSON*()> i32_changes;  // null keeps the recorded member
+        std::function<cJSON*()> f32_changes;
+        int32_t status;
+        const char* code;
+        const char* text;
+    } cases[] = {
+        {"i32 changes an object", [] { return cJSON_CreateObject(); }, nullptr, -3, "changes_too_large",
+         "replay segment 3 has too many changes"},
+        {"f32 changes null", nullptr, [] { return cJSON_CreateNull(); }, -3, "changes_too_large",
+         "replay segment 3 has too many changes"},
+        {"i32 changes a string", [] { return cJSON_CreateString("[]"); }, nullptr, -3, "changes_too_large",
+         "replay segment 3 has too many changes"},
+        {"8193 together", [&] { return filled(4097); }, [&] { return filled(4096); }, -3, "changes_too_large",
+         "replay segment 3 has too many changes"},
+        {"8192 together", [&] { return filled(4096); }, [&] { return filled(4096); }, -2, "noncanonical_change",
+         "replay segment 3 changes are not sorted and unique"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = verify(edited(doc(), [&](cJSON* r) {
+            cJSON* segment = at(r, "segments.3");
+            if (c.i32_changes) cJSON_ReplaceItemInObject(segment, "i32_changes", c.i32_changes());
+            if (c.f32_changes) cJSON_ReplaceItemInObject(segment, "f32_changes", c.f32_changes());
+        }));
+        EXPECT_EQ(o.status, c.status) << c.what;
+        EXPECT_EQ(code(o), c.code) << c.what;
+        EXPECT_EQ(diag(o), c.text) << c.what;
+    }
+}
+
 TEST_F(Replay, TextLevelFormsOfTheDocument) {
     std::string with_space = doc() + "\n  \t\r\n";
     EXPECT_EQ(verify(with_space).status, 1);

@@ -1,0 +1,103 @@
+// The replay reader's JSON validation must accept exactly what cJSON (the
+// parser the format names) accepts and end the root value where cJSON ends
+// it; the strings and numbers it reads must be cJSON's. cJSON itself is the
+// reference for every case here.
+#include <gtest/gtest.h>
+
+#include <cjson/cJSON.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "json_text.h"
+
+namespace {
+
+struct Reference {
+    bool valid;
+    size_t end;  // offset of the end of the root value
+};
+
+// cJSON on the bytes followed by a zero byte, as replay opening hands them.
+Reference cjson_reference(const std::string& text) {
+    std::vector<char> copy(text.begin(), text.end());
+    copy.push_back('\0');
+    const char* end = nullptr;
+    cJSON* root = cJSON_ParseWithLengthOpts(copy.data(), copy.size(), &end, false);
+    Reference r{root != nullptr, root != nullptr ? static_cast<size_t>(end - copy.data()) : 0};
+    cJSON_Delete(root);
+    return r;
+}
+
+TEST(JsonText, AcceptsAndEndsExactlyAsCJson) {
+    const std::string deep_ok = std::string(999, '[') + std::string(999, ']');
+    const std::string too_deep = std::string(1001, '[') + std::string(1001, ']');
+    const std::string at_limit = std::string(1000, '[') + std::string(1000, ']');
+    const std::string long_number = "[" + std::string(70, '1') + "]";
+    const std::string number_62 = "[" + std::string(62, '7') + "]";
+    const std::string number_63 = "[" + std::string(63, '7') + "]";
+    const std::vector<std::string> texts = {
+        "{}", "[]", "3", "-0", "-", "01", "1.", ".5", "1e5", "1e", "1E+2", "1-2", "0x10", "+1", "1.5e-3",
+        "null", "nul", "nullx", "true", "false", "fals", "\"a\"", "\"a", "\"\\\"\"", "\"\\u0041\"",
+        "\"\\uZZZZ\"", "\"\\ud800\"", "\"\\ud800\\udc00\"", "\"\\udc00\"", "\"\\q\"", "\"a\\", "\"\\",
+        "[1,]", "[,1]", "[1 2]", "[1,2]", "[ ]", "{\"a\":1,}", "{\"a\" 1}", "{\"a\":}", "{a:1}", "{\"a\":1 \"b\":2}",
+        "{\"a\":[1,{\"b\":\"]}\"}],\"c\":null}", "  {}  ", "{}x", "{} {}", "\xEF\xBB\xBF{}", "\xEF\xBB\xBF",
+        "\xEF\xBB\xBF" "1", std::string("{\0\"a\":1}", 8), std::string("[1,\0 2]", 7), std::string("\"a\0b\"", 5),
+        "\x01[1]", "[1]\x01", "", " ", "[", "{", "]", "[\"\\u00e9\"]", "[1e999]", "[-1e-999]",
+        deep_ok, at_limit, too_deep, long_number, number_62, number_63, "[1.0e+]", "[--1]", "[1ee2]", "[0.e1]",
+        "{\"a\":1}garbage", "[\"tab\there\"]", "[\"\\/\\b\\f\\n\\r\\t\"]"};
+    for (const std::string& text : texts) {
+        const Reference expected = cjson_reference(text);
+        const JsonValidation got = json_text_validate(text.data(), text.size());
+        EXPECT_EQ(got.validity == JsonValidity::kValid, expected.valid) << "text: " << text;
+        if (expected.valid && got.validity == JsonValidity::kValid) {
+            EXPECT_EQ(static_cast<size_t>(got.value_end - text.data()), expected.end) << "text: " << text;
+        }
+    }
+}
+
+TEST(JsonText, ReadsStringsNumbersAndMembersAsCJson) {
+    const std::string text =
+        R"({"s":"plain","e":"tab\tquote\"\u00e9\ud83d\ude00","z":"\u0000after","n":[3,-0.5,1e3,2.0,-2147483648,1.7976931348623157e308],)"
+        R"("o":{"k":"first","k":"second"},"deep":[[1,[2]],{"x":"]"}],"last":true})";
+    const JsonValidation v = json_text_validate(text.data(), text.size());
+    ASSERT_EQ(v.validity, JsonValidity::kValid);
+    const JsonValue root{v.root, v.value_end};
+    cJSON* reference = cJSON_Parse(text.c_str());
+    ASSERT_NE(reference, nullptr);
+
+    for (const char* name : {"s", "e", "z"}) {
+        std::string s;
+        bool longer = true;
+        ASSERT_TRUE(json_string(json_member(root, name), &s, 4096, &longer));
+        EXPECT_FALSE(longer);
+        EXPECT_EQ(s, cJSON_GetObjectItemCaseSensitive(reference, name)->valuestring) << name;
+    }
+    std::string capped;
+    bool longer = false;
+    ASSERT_TRUE(json_string(json_member(root, "s"), &capped, 3, &longer));
+    EXPECT_EQ(capped, "pla");
+    EXPECT_TRUE(longer);
+
+    const cJSON* numbers = cJSON_GetObjectItemCaseSensitive(reference, "n");
+    size_t i = 0;
+    for (JsonValue n = json_first(json_member(root, "n")); json_present(n); n = json_next(n), ++i) {
+        EXPECT_EQ(json_number(n), cJSON_GetArrayItem(numbers, static_cast<int>(i))->valuedouble) << i;
+    }
+    EXPECT_EQ(i, static_cast<size_t>(cJSON_GetArraySize(numbers)));
+    EXPECT_EQ(json_count(json_member(root, "n"), 100), 6u);
+    EXPECT_EQ(json_count(json_member(root, "n"), 2), 3u);  // stops once past the limit
+
+    // The first of two equal names, as cJSON's member lookup finds it.
+    std::string k;
+    ASSERT_TRUE(json_string(json_member(json_member(root, "o"), "k"), &k, 64, &longer));
+    EXPECT_EQ(k, "first");
+    // Members after nested containers holding brackets in strings are found.
+    EXPECT_EQ(json_kind(json_member(root, "last")), JsonKind::kTrue);
+    EXPECT_EQ(json_count(json_member(root, "deep"), 10), 2u);
+    EXPECT_EQ(json_kind(json_member(root, "missing")), JsonKind::kAbsent);
+    cJSON_Delete(reference);
+}
+
+}  // namespace
