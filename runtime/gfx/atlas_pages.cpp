@@ -47,6 +47,9 @@ int32_t renderer_max_texture() {
     return max > 0 && max < INT32_MAX ? static_cast<int32_t>(max) : 0;
 }
 
+// Bytes of zeros a page is cleared with at a time: 64 rows of the widest page.
+constexpr size_t kClearBandBytes = static_cast<size_t>(kMaxPageSize) * 4 * 64;
+
 bool live_page(int32_t i) { return i >= 0 && i < g_page_count && g_pages[i].texture != nullptr; }
 
 void write_pixels(SDL_Texture* texture, int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* rgba) {
@@ -64,14 +67,18 @@ int32_t create_page(int32_t width, int32_t height, bool dedicated) {
     if (texture == nullptr) return -1;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_SCALEMODE_LINEAR);
-    std::vector<uint8_t> clear;
-    try {
-        clear.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-    } catch (const std::bad_alloc&) {
+    // Cleared in bands through one small zero buffer: a whole page of zeros
+    // would be a fresh allocation of up to 64 MB, every byte of it faulted
+    // in, for each page.
+    static const std::vector<uint8_t> zeros(kClearBandBytes, 0);
+    const int32_t band_rows = static_cast<int32_t>(kClearBandBytes / (static_cast<size_t>(width) * 4));
+    if (band_rows < 1) {
         SDL_DestroyTexture(texture);
         return -1;
     }
-    write_pixels(texture, 0, 0, width, height, clear.data());
+    for (int32_t y = 0; y < height; y += band_rows) {
+        write_pixels(texture, 0, y, width, y + band_rows <= height ? band_rows : height - y, zeros.data());
+    }
     const uint8_t white[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
     const uint8_t checker[16] = {255, 0, 255, 255, 24, 24, 24, 255, 24, 24, 24, 255, 255, 0, 255, 255};
     write_pixels(texture, 1, 1, 2, 2, white);
@@ -171,13 +178,17 @@ bool upload(SpriteRecord& record, std::vector<uint8_t>& pixels, int32_t W, int32
         SDL_Log("gfx_load_sprite: SDL atlas allocation/upload failed: %s", "out of memory");
         return false;
     }
+    // The image with its edge pixels repeated outwards to fill the cell, a
+    // row at a time: the middle of a row is a plain copy.
     for (int32_t cy = 0; cy < cell.h; ++cy) {
         const int32_t iy = cy - 1 < 0 ? 0 : (cy - 1 >= H ? H - 1 : cy - 1);
-        for (int32_t cx = 0; cx < cell.w; ++cx) {
-            const int32_t ix = cx - 1 < 0 ? 0 : (cx - 1 >= W ? W - 1 : cx - 1);
-            std::memcpy(&bordered[(static_cast<size_t>(cy) * cell.w + cx) * 4],
-                        &pixels[(static_cast<size_t>(iy) * W + ix) * 4], 4);
-        }
+        const uint8_t* in = &pixels[static_cast<size_t>(iy) * W * 4];
+        uint8_t* out = &bordered[static_cast<size_t>(cy) * cell.w * 4];
+        const int32_t inside = cell.w - 1 < W ? cell.w - 1 : W;
+        if (inside > 0) std::memcpy(out + 4, in, static_cast<size_t>(inside) * 4);
+        std::memcpy(out, in, 4);
+        const uint8_t* last = in + static_cast<size_t>(W - 1) * 4;
+        for (int32_t cx = 1 + inside; cx < cell.w; ++cx) std::memcpy(out + static_cast<size_t>(cx) * 4, last, 4);
     }
     AtlasPage& page = g_pages[page_index];
     const SDL_Rect rect{cell.x, cell.y, cell.w, cell.h};

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -49,18 +50,27 @@ bool bake_raster_to_rgba_sized(const char* path, int32_t W, int32_t H, std::vect
     }
     const GfxFit fit = gfx_fit_raster(sw, sh, W, H);
     const auto* src = static_cast<const uint8_t*>(rgba->pixels);
+    // The source column of every fitted column, worked out once: the same
+    // for every row. A source at exactly the fitted size is copied row by row.
+    std::vector<int32_t> columns(static_cast<size_t>(fit.width));
+    bool identity = fit.width == sw;
+    for (int32_t i = 0; i < fit.width; ++i) {
+        int32_t sx = static_cast<int32_t>(i / fit.scale);
+        sx = sx < 0 ? 0 : (sx >= sw ? sw - 1 : sx);
+        columns[static_cast<size_t>(i)] = sx;
+        identity = identity && sx == i;
+    }
     for (int32_t j = 0; j < fit.height; ++j) {
         int32_t sy = static_cast<int32_t>(j / fit.scale);
         sy = sy < 0 ? 0 : (sy >= sh ? sh - 1 : sy);
-        for (int32_t i = 0; i < fit.width; ++i) {
-            int32_t sx = static_cast<int32_t>(i / fit.scale);
-            sx = sx < 0 ? 0 : (sx >= sw ? sw - 1 : sx);
-            const uint8_t* s = src + static_cast<size_t>(sy) * rgba->pitch + static_cast<size_t>(sx) * 4;
-            uint8_t* d = pixels.data() + (static_cast<size_t>(fit.y + j) * W + fit.x + i) * 4;
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
-            d[3] = s[3];
+        const uint8_t* row = src + static_cast<size_t>(sy) * rgba->pitch;
+        uint8_t* d = pixels.data() + (static_cast<size_t>(fit.y + j) * W + fit.x) * 4;
+        if (identity) {
+            std::memcpy(d, row, static_cast<size_t>(fit.width) * 4);
+            continue;
+        }
+        for (int32_t i = 0; i < fit.width; ++i, d += 4) {
+            std::memcpy(d, row + static_cast<size_t>(columns[static_cast<size_t>(i)]) * 4, 4);
         }
     }
     SDL_DestroySurface(rgba);
