@@ -105,4 +105,4 @@ add_dependencies(kelvra_replay_desync kelvra_guest)
 add_test(NAME replay_sidecar_divergence
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/replay_sidecar.sh $<TARGET_FILE:kelvra_replay>
           $<TARGET_FILE:kelvra_replay_desync> $<TARGET_FILE:kelvra_state>
-          ${CMAKE_CURRENT_SOURCE_DIR}/tools/fixtures/session.script)
+          ${CMAKE_CURRENT_SOURCE_DIR}/tools/fixtures/session.script $<TARGET_FILE:tobrel_raroz>)

@@ -5,9 +5,9 @@
 # that is missing, of another build, of another recording, truncated or not
 # a sidecar at all changes only the report's lines: the receipt and the exit
 # code stay those of the divergence.
-#   replay_sidecar.sh KELVRA_REPLAY KELVRA_REPLAY_DESYNC KELVRA_STATE SCRIPT
+#   replay_sidecar.sh KELVRA_REPLAY KELVRA_REPLAY_DESYNC KELVRA_STATE SCRIPT TOBREL_RAROZ
 set -euo pipefail
-tool=$1 desync=$2 state=$3 script=$4
+tool=$1 desync=$2 state=$3 script=$4 game=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -153,4 +153,33 @@ for c in "other_build|belongs to another build (source_sha256 differs: sidecar "
         fail "$name: no refusal: $(grep -i sidecar "$work/$name.err" | tail -2)"
     grep -q "^Kelvra replay diverging slot" "$work/$name.err" && fail "$name: slots listed from an unusable sidecar"
 done
+# The game records a sidecar beside its recording when KELVRA_RECORD_SNAPSHOTS
+# is on: a live session of a restored game (so that the colony runs) stopped
+# as a window manager would, shorter than a checkpoint, so that the final
+# tick's snapshot is the one that names the slots.
+home="$work/home"
+mkdir -p "$home/KelvraLang/tobrel_tower"
+printf '%s' "$code" >"$home/KelvraLang/tobrel_tower/tower.ascii"
+SDL_VIDEO_DRIVER=dummy SDL_RENDER_DRIVER=software HOME=$home XDG_DATA_HOME=$home \
+    KELVRA_RECORD_REPLAY="$work/live.json" KELVRA_RECORD_SNAPSHOTS=1 "$game" 2>"$work/live.err" &
+pid=$!
+i=0
+while ! grep -q "^Kelvra render contract" "$work/live.err" && [ $i -lt 150 ]; do
+    sleep 0.2
+    i=$((i + 1))
+done
+sleep 1
+kill -TERM $pid
+wait $pid || fail "the live session exited $?"
+grep -q "^Kelvra replay sidecar recorded: path=$work/live.json.snapshots$" "$work/live.err" ||
+    fail "no sidecar line: $(grep -i replay "$work/live.err" | tail -3)"
+ticks=$(sed -n 's/^Kelvra replay recorded: path=.* ticks=\([0-9]*\)$/\1/p' "$work/live.err")
+[ -n "$ticks" ] && [ "$ticks" -lt 256 ] || fail "the live session ran ${ticks:-no} ticks"
+"$tool" verify "$work/live.json" 2>/dev/null || fail "the live recording does not verify"
+verify_live() { set +e; "$desync" verify "$work/live.json" 2>"$work/live_desync.err"; status=$?; set -e; }
+verify_live
+[ "$status" -eq 251 ] || fail "the live recording exited $status on the desynchronised build"
+grep -q "^Kelvra replay diverging slot app.sim.tick: recorded $ticks, replayed $((2 * ticks))$" \
+    "$work/live_desync.err" || fail "live: $(grep "diverging" "$work/live_desync.err" | head -3)"
+
 echo "replay sidecar: slots named on the desynchronised build; missing and unusable sidecars reported, receipts unchanged"
