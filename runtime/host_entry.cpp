@@ -9,7 +9,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "divergence_report.h"
 #include "gfx_hooks.h"
 #include "pacing.h"
 #include "replay_import.h"
@@ -50,6 +52,24 @@ void log_receipt_and_outcome(int32_t* status) {
                   r.diagnostic[0] != '\0' ? r.diagnostic : "recording ended before final-state verification");
     SDL_Log("%s", line);
     if (*status == kStatusStop && runtime_entry_code() == 0) *status = kStatusReplayIncomplete;
+}
+
+// After a divergence, names the slots that differ, from the state sidecar
+// named by KELVRA_REPLAY_SNAPSHOTS or else lying beside the recording
+// ("<recording>.snapshots"); says how to get one when there is none. The
+// receipt and the exit code are not touched.
+void log_divergence_report(const std::string& recording_path) {
+    const ReplayReceipt r = replay_receipt();
+    const uint8_t* state = nullptr;
+    const char* expected = nullptr;
+    if (r.status != kReplayDivergedStatus || !replay_diverged_state(&state, &expected)) return;
+    const char* named = env_value("KELVRA_REPLAY_SNAPSHOTS");
+    const std::string sidecar =
+        named != nullptr && named[0] != '\0' ? std::string(named) : sidecar_path_beside(recording_path.c_str());
+    for (const std::string& line :
+         replay_divergence_report(sidecar.c_str(), replay_build_identity(), &kelvra_state_layout, r.tick, expected, state)) {
+        SDL_Log("%s", line.c_str());
+    }
 }
 
 }  // namespace
@@ -128,6 +148,7 @@ int host_entry_run(int argc, char** argv, const GuestEntries* entries, const Hos
     // The opened replay keeps what it needs of the file: its bytes go now,
     // so that a long recording is not held twice while it is verified.
     const bool replaying = replay.bytes != nullptr;
+    const std::string replay_path = replaying && replay.path != nullptr ? replay.path : "";
     std::free(replay.bytes);
     replay.bytes = nullptr;
     if (status != 0 && runtime_entry_code() == 0) SDL_Log("Kelvra mobile initialization stopped with status %d", status);
@@ -156,7 +177,10 @@ int host_entry_run(int argc, char** argv, const GuestEntries* entries, const Hos
                       entry_code);
         SDL_Log("%s", line);
     }
-    if (replaying) log_receipt_and_outcome(&status);
+    if (replaying) {
+        log_receipt_and_outcome(&status);
+        log_divergence_report(replay_path);
+    }
     runtime_shutdown();
     return host_exit_code(status, entry_code);
 }

@@ -46,6 +46,7 @@ const char* replay_import(int argc, char** argv, const char* import_error, const
                           ReplayImport* out) {
     out->bytes = nullptr;
     out->length = 0;
+    out->path = nullptr;
     if (import_error != nullptr && import_error[0] != '\0') return import_error;
 
     bool failed = false;
@@ -96,5 +97,6 @@ const char* replay_import(int argc, char** argv, const char* import_error, const
     }
     out->bytes = bytes;
     out->length = size;
+    out->path = path;
     return nullptr;
 }

@@ -11,6 +11,7 @@ inline constexpr int64_t kReplayFileLimit = 268435456;
 struct ReplayImport {
     uint8_t* bytes;  // the whole file, not terminated; null in live play; release with free
     size_t length;
+    const char* path;  // the file's path as given (in argv or the environment); null in live play
 };
 
 // Scans the arguments (after the program name) for "--replay PATH" or

@@ -76,3 +76,33 @@ add_dependencies(kelvra_save_kill_loop_test kelvra_host_probe)
 add_test(NAME save_kill_loop COMMAND kelvra_save_kill_loop_test)
 set_tests_properties(save_kill_loop PROPERTIES LABELS slow TIMEOUT 900
   ENVIRONMENT "SDL_VIDEO_DRIVER=dummy;SDL_AUDIO_DRIVER=dummy")
+
+# A deliberately desynchronised build of the replay tool: the guest with its
+# simulation step counting two per step (KELVRA_TEST_DESYNC in app/sim/sim.cpp)
+# and otherwise the same objects, identity and layout, so that recordings of
+# the game are accepted and diverge, for checking the named divergence
+# report. Test-only: the game is never built this way.
+add_library(kelvra_guest_desync_step OBJECT ${CMAKE_SOURCE_DIR}/app/sim/sim.cpp)
+target_include_directories(kelvra_guest_desync_step PRIVATE
+  $<TARGET_PROPERTY:kelvra_guest,INCLUDE_DIRECTORIES>)
+target_compile_options(kelvra_guest_desync_step PRIVATE ${KELVRA_WARNINGS} ${KELVRA_GUEST_FLOAT_FLAGS})
+target_compile_definitions(kelvra_guest_desync_step PRIVATE KELVRA_TEST_DESYNC)
+set_target_properties(kelvra_guest_desync_step PROPERTIES POSITION_INDEPENDENT_CODE ON)
+kelvra_uses_state_slots(kelvra_guest_desync_step)
+add_executable(kelvra_replay_desync ${CMAKE_SOURCE_DIR}/tools/replay_tool.cpp
+  "$<FILTER:$<TARGET_OBJECTS:kelvra_guest>,EXCLUDE,/sim/sim\\.cpp\\.o$>"
+  $<TARGET_OBJECTS:kelvra_guest_desync_step>)
+target_include_directories(kelvra_replay_desync PRIVATE $<TARGET_PROPERTY:kelvra_guest,INCLUDE_DIRECTORIES>)
+target_link_libraries(kelvra_replay_desync PRIVATE kelvra_host_runtime)
+target_compile_options(kelvra_replay_desync PRIVATE ${KELVRA_WARNINGS})
+set_target_properties(kelvra_replay_desync PROPERTIES ENABLE_EXPORTS ON)
+kelvra_uses_state_slots(kelvra_replay_desync)
+add_dependencies(kelvra_replay_desync kelvra_guest)
+
+# Recordings with a state sidecar verified by the desynchronised build: the
+# report names the slots that differ; a sidecar of another build, a
+# truncated one and a missing one change nothing but the report's lines.
+add_test(NAME replay_sidecar_divergence
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/replay_sidecar.sh $<TARGET_FILE:kelvra_replay>
+          $<TARGET_FILE:kelvra_replay_desync> $<TARGET_FILE:kelvra_state>
+          ${CMAKE_CURRENT_SOURCE_DIR}/tools/fixtures/session.script $<TARGET_FILE:tobrel_raroz>)

@@ -1,6 +1,7 @@
 // kelvra_replay: records and verifies replay files without a window.
 //
 //   kelvra_replay record --ticks N --out FILE [--script FILE] [--code SAVE_CODE] [--state-out FILE]
+//                        [--sidecar PATH]
 //       Runs the game for N ticks, as fast as it can, with input from a small
 //       script instead of a mouse and keyboard, and writes the session as a
 //       replay file. The game keeps its stored texts in a temporary home
@@ -12,19 +13,25 @@
 //       before the session runs. An existing file is replaced in one step
 //       once the recording is complete, and never removed otherwise.
 //       --state-out writes the state snapshot after the last tick, for
-//       `kelvra_state dump FILE`.
+//       `kelvra_state dump FILE`. --sidecar also writes the state snapshot of
+//       every checkpoint and of the last tick to PATH (a state sidecar,
+//       runtime/replay/state_sidecar.h; about 64 bytes per tick), so that a
+//       verifier that finds a divergence names the slots that differ; name
+//       it FILE.snapshots and verify finds it by itself.
 //
 //   kelvra_replay run --ticks N [--script FILE] [--code SAVE_CODE] [--state-out FILE]
 //       The same session without recording it: plain ticking, for comparing
 //       the cost of recording or verifying, or for seeing what a scripted
 //       session did to the state.
 //
-//   kelvra_replay verify FILE [--state-out FILE]
+//   kelvra_replay verify FILE [--state-out FILE] [--sidecar PATH]
 //       Verifies a replay file exactly as `tobrel_raroz --replay FILE` does,
 //       unpaced and without drawing the frames, and exits with the same
 //       code: 0 verified, -5 diverged, -1 rejected or failed, -6
 //       incomplete. --state-out writes the state snapshot after the
-//       replay's last tick (a live session's end, say).
+//       replay's last tick (a live session's end, say). On a divergence
+//       the differing slots are listed by name from the state sidecar at
+//       PATH (default FILE.snapshots), or a line says how to record one.
 //
 // Script lines (one event each; "#" starts a comment):
 //   TICK move X Y          pointer 0 moves to the logical position (X, Y)
@@ -90,9 +97,9 @@ struct ScriptState {
 int usage() {
     std::fprintf(stderr,
                  "usage: kelvra_replay record --ticks N --out FILE [--script FILE] [--code SAVE_CODE] "
-                 "[--state-out FILE]\n"
+                 "[--state-out FILE] [--sidecar PATH]\n"
                  "       kelvra_replay run --ticks N [--script FILE] [--code SAVE_CODE] [--state-out FILE]\n"
-                 "       kelvra_replay verify FILE [--state-out FILE]\n");
+                 "       kelvra_replay verify FILE [--state-out FILE] [--sidecar PATH]\n");
     return 2;
 }
 
@@ -376,6 +383,7 @@ int scripted_session(int argc, char** argv, bool recording) {
     const char* script_path = nullptr;
     const char* code = nullptr;
     const char* state_out = nullptr;
+    const char* sidecar = nullptr;
     for (int i = 2; i < argc; ++i) {
         const bool has_value = i + 1 < argc;
         if (std::strcmp(argv[i], "--ticks") == 0 && has_value) {
@@ -388,6 +396,8 @@ int scripted_session(int argc, char** argv, bool recording) {
             code = argv[++i];
         } else if (std::strcmp(argv[i], "--state-out") == 0 && has_value && argv[i + 1][0] != '\0') {
             state_out = argv[++i];
+        } else if (std::strcmp(argv[i], "--sidecar") == 0 && has_value && recording && argv[i + 1][0] != '\0') {
+            sidecar = argv[++i];
         } else {
             return usage();
         }
@@ -400,6 +410,11 @@ int scripted_session(int argc, char** argv, bool recording) {
     std::string why;
     if (recording && !output_path_usable(out, &why)) {
         std::fprintf(stderr, "kelvra_replay: cannot record to %s: %s\n", out, why.c_str());
+        return 2;
+    }
+    if (sidecar != nullptr && (!output_path_usable(sidecar, &why) || std::strcmp(sidecar, out) == 0)) {
+        if (std::strcmp(sidecar, out) == 0) why = "it is the recording's own path";
+        std::fprintf(stderr, "kelvra_replay: cannot write the sidecar to %s: %s\n", sidecar, why.c_str());
         return 2;
     }
 
@@ -422,6 +437,9 @@ int scripted_session(int argc, char** argv, bool recording) {
     } else {
         unsetenv("KELVRA_RECORD_REPLAY");
     }
+    // The sidecar is the one named here, or none.
+    unsetenv("KELVRA_RECORD_SNAPSHOTS");
+    session_recording_set_sidecar(sidecar);
     headless_environment();
 
     runtime_set_frame_source(script_lanes, &script);
@@ -429,6 +447,7 @@ int scripted_session(int argc, char** argv, bool recording) {
     char* run_argv[] = {name, nullptr};
     const int status = host_entry_run(1, run_argv, &kelvra_guest_entries, HostRunOptions{false, ticks});
     if (recording && status == 0 && !session_recording_written()) return 1;
+    if (sidecar != nullptr && status == 0 && !session_recording_sidecar_written()) return 1;
     // The guest's globals outlive the runtime: the state after the last tick.
     if (state_out != nullptr && !write_state_snapshot(state_out)) return 1;
     // Say how far the colony ran.
@@ -443,11 +462,19 @@ int scripted_session(int argc, char** argv, bool recording) {
 
 int verify(int argc, char** argv) {
     const char* state_out = nullptr;
-    if (argc == 5 && std::strcmp(argv[3], "--state-out") == 0 && argv[4][0] != '\0') {
-        state_out = argv[4];
-    } else if (argc != 3) {
-        return usage();
+    const char* sidecar = nullptr;
+    if (argc < 3) return usage();
+    for (int i = 3; i < argc; ++i) {
+        const bool has_value = i + 1 < argc && argv[i + 1][0] != '\0';
+        if (std::strcmp(argv[i], "--state-out") == 0 && has_value && state_out == nullptr) {
+            state_out = argv[++i];
+        } else if (std::strcmp(argv[i], "--sidecar") == 0 && has_value && sidecar == nullptr) {
+            sidecar = argv[++i];
+        } else {
+            return usage();
+        }
     }
+    if (sidecar != nullptr) setenv("KELVRA_REPLAY_SNAPSHOTS", sidecar, 1);
     headless_environment();
     char name[] = "kelvra_replay";
     char flag[] = "--replay";

@@ -13,6 +13,16 @@ void sim_reset(int32_t count, int32_t seed) {
 
 namespace {
 
+// The step counter's increment. A test-only build of the guest defines
+// KELVRA_TEST_DESYNC to count two per step, so that a recording made with the
+// game does not replay on it and the slots that differ can be checked; the
+// game itself never defines it.
+#ifdef KELVRA_TEST_DESYNC
+constexpr int32_t kStepIncrement = 2;
+#else
+constexpr int32_t kStepIncrement = 1;
+#endif
+
 void gerbil_step(int32_t g) {
     needs_drift(g);
     mode_work(g);
@@ -25,7 +35,7 @@ void gerbil_step(int32_t g) {
 }  // namespace
 
 void sim_step() {
-    sim::tick += 1;
+    sim::tick += kStepIncrement;
     toys_step();
     for (int32_t g = 0; g < sim::count; ++g) gerbil_step(g);
 }

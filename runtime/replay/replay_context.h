@@ -94,6 +94,8 @@ struct ReplayContext {
     bool begun;
     SnapshotInterface snapshot;
     StateDigestPlan* digest_plan;  // the digest's constant bytes, made at first use
+    uint8_t* diverged_state;        // the snapshot whose digest differed, kept for the report
+    char diverged_expected[65];     // the recorded digest it was compared with
     ReplayReceipt receipt;
 };
 

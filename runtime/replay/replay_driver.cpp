@@ -25,4 +25,11 @@ int32_t replay_verify(uint64_t tick) { return replay_verify(&g_context, tick); }
 
 void replay_close() { replay_close(&g_context); }
 
+bool replay_diverged_state(const uint8_t** state, const char** expected_digest) {
+    if (g_context.diverged_state == nullptr) return false;
+    *state = g_context.diverged_state;
+    *expected_digest = g_context.diverged_expected;
+    return true;
+}
+
 ReplayReceipt replay_context_receipt() { return replay_receipt_of(&g_context); }

@@ -43,5 +43,9 @@ void replay_close();
 // The context's receipt.
 ReplayReceipt replay_context_receipt();
 
+// After a divergence: the replayed state snapshot that diverged and the
+// recorded digest it was compared with. False when there was none.
+bool replay_diverged_state(const uint8_t** state, const char** expected_digest);
+
 // Status of a divergence, as the receipt carries it.
 inline constexpr int32_t kReplayDivergedStatus = -9;

@@ -570,6 +570,7 @@ void release(ReplayContext* c) {
     std::free(c->changes);
     std::free(c->checkpoint_digests);
     std::free(c->initial_values);
+    std::free(c->diverged_state);
 }
 
 }  // namespace

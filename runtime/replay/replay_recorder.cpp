@@ -15,6 +15,7 @@
 
 #include "replay_report.h"
 #include "sha256.h"
+#include "state_sidecar.h"
 
 namespace {
 
@@ -56,6 +57,8 @@ struct ReplayRecorder {
     std::vector<uint8_t> last_state;  // state after the latest tick
     uint64_t ticks;                   // ticks whose input was recorded
     uint64_t ticks_after;             // ticks whose state was taken
+    SidecarWriter* sidecar;           // null without a sidecar, or once it is done
+    std::string sidecar_error;        // why the sidecar failed, when it did
 };
 
 namespace {
@@ -189,6 +192,7 @@ ReplayRecorder* replay_recorder_create(const ReplayBuildIdentity* identity, cons
 void replay_recorder_destroy(ReplayRecorder* recorder) {
     if (recorder == nullptr) return;
     replay_digest_release(&recorder->digest_context);
+    sidecar_writer_discard(recorder->sidecar);
     delete recorder;
 }
 
@@ -244,6 +248,11 @@ bool replay_recorder_after_tick(ReplayRecorder* r) {
             return false;
         }
         r->checkpoints.push_back(cp);
+        if (r->sidecar != nullptr && !sidecar_writer_add(r->sidecar, r->ticks, r->last_state.data())) {
+            r->sidecar_error = "cannot write the snapshot of tick " + std::to_string(r->ticks);
+            sidecar_writer_discard(r->sidecar);
+            r->sidecar = nullptr;
+        }
     }
     return true;
 }
@@ -351,4 +360,42 @@ bool replay_recorder_write(ReplayRecorder* r, const char* path, char* error, siz
     }
     std::free(text);
     return ok;
+}
+
+bool replay_recorder_add_sidecar(ReplayRecorder* r, const char* path, char* error, size_t error_capacity) {
+    if (!r->started || r->failed || r->sidecar != nullptr || r->ticks != 0) {
+        std::snprintf(error, error_capacity, "a sidecar is added once, before the first tick");
+        return false;
+    }
+    std::string why;
+    r->sidecar = sidecar_writer_open(path, sidecar_identity_text(r->identity), r->layout->total_size, &why);
+    if (r->sidecar == nullptr) {
+        std::snprintf(error, error_capacity, "%s", why.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool replay_recorder_write_sidecar(ReplayRecorder* r, char* error, size_t error_capacity) {
+    if (r->sidecar == nullptr) {
+        std::snprintf(error, error_capacity, "%s",
+                      r->sidecar_error.empty() ? "no sidecar was recorded" : r->sidecar_error.c_str());
+        return false;
+    }
+    SidecarWriter* writer = r->sidecar;
+    r->sidecar = nullptr;
+    const uint64_t total = r->ticks_after;
+    if (total == 0 || (sidecar_writer_last_tick(writer) != total &&
+                       !sidecar_writer_add(writer, total, r->last_state.data()))) {
+        std::snprintf(error, error_capacity, "%s",
+                      total == 0 ? "no complete tick was recorded" : "cannot write the snapshot of the final tick");
+        sidecar_writer_discard(writer);
+        return false;
+    }
+    std::string why;
+    if (!sidecar_writer_commit(writer, &why)) {
+        std::snprintf(error, error_capacity, "%s", why.c_str());
+        return false;
+    }
+    return true;
 }

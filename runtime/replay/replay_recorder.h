@@ -34,3 +34,14 @@ char* replay_recorder_document(ReplayRecorder* recorder);
 // ("<path>.tmp.XXXXXX", never an existing file) that is synced and then
 // renamed over `path`. False with a reason in `error` on failure.
 bool replay_recorder_write(ReplayRecorder* recorder, const char* path, char* error, size_t error_capacity);
+
+// Also records a state sidecar (state_sidecar.h) for `path`: the snapshot of
+// every checkpoint goes to a temporary file beside it as it is taken. Call
+// after replay_recorder_start. A sidecar that fails never affects the
+// recording itself.
+bool replay_recorder_add_sidecar(ReplayRecorder* recorder, const char* path, char* error, size_t error_capacity);
+// Completes the sidecar once the recording was written: adds the final
+// tick's snapshot when that tick is not a checkpoint, syncs the file and
+// renames it over its path. False with a reason in `error` on failure (and
+// when no sidecar was asked for).
+bool replay_recorder_write_sidecar(ReplayRecorder* recorder, char* error, size_t error_capacity);

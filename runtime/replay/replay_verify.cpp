@@ -32,8 +32,9 @@ int hex_digit(char c) {
     return -1;
 }
 
-// Takes the digest of the live guest's state into hex[65].
-int32_t live_state_digest(ReplayContext* c, char hex[65], const char* allocation_text) {
+// Takes the digest of the live guest's state into hex[65]. With `kept`, the
+// snapshot buffer is handed over there instead of released.
+int32_t live_state_digest(ReplayContext* c, char hex[65], const char* allocation_text, uint8_t** kept = nullptr) {
     if (c->snapshot.write == nullptr) {
         return replay_fail(c, -7, "missing_snapshot_abi", "replay state snapshot write operation is unavailable");
     }
@@ -47,7 +48,11 @@ int32_t live_state_digest(ReplayContext* c, char hex[65], const char* allocation
     } else {
         status = replay_state_digest(c, buffer, hex);
     }
-    std::free(buffer);
+    if (kept != nullptr && status == 0) {
+        *kept = buffer;
+    } else {
+        std::free(buffer);
+    }
     return status;
 }
 
@@ -287,9 +292,14 @@ int32_t replay_verify(ReplayContext* c, uint64_t tick) {
         return 0;
     }
     char actual[65];
-    const int32_t status = live_state_digest(c, actual, "replay verification snapshot allocation failed");
+    uint8_t* state = nullptr;
+    const int32_t status = live_state_digest(c, actual, "replay verification snapshot allocation failed", &state);
     if (status != 0) return status;
     if (std::strcmp(actual, expected) != 0) {
+        // The state that diverged stays for naming the slots that differ.
+        std::free(c->diverged_state);
+        c->diverged_state = state;
+        std::memcpy(c->diverged_expected, expected, sizeof c->diverged_expected);
         const uint64_t v = c->last_verified_tick;
         c->receipt.tick = tick;
         c->receipt.interval_start = v + 1;
@@ -299,6 +309,7 @@ int32_t replay_verify(ReplayContext* c, uint64_t tick) {
                            static_cast<unsigned long long>(v + 1), static_cast<unsigned long long>(tick),
                            static_cast<unsigned long long>(tick), expected, actual);
     }
+    std::free(state);
     c->last_verified_tick = tick;
     if (tick == c->total_ticks) {
         replay_receipt_set(c, 1, tick, 1, 1, "replay_complete");
