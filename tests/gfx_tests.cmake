@@ -19,6 +19,7 @@ target_link_libraries(kelvra_capture_tests PRIVATE kelvra_gfx GTest::gtest_main)
 target_compile_options(kelvra_capture_tests PRIVATE ${KELVRA_WARNINGS})
 target_compile_definitions(kelvra_capture_tests PRIVATE
   KELVRA_GAME_EXE="$<TARGET_FILE:tobrel_raroz>"
+  KELVRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   KELVRA_PYTHON="${Python3_EXECUTABLE}"
   KELVRA_PNG_CHECK="${CMAKE_CURRENT_SOURCE_DIR}/runtime/gfx/png_check.py")
 add_dependencies(kelvra_capture_tests tobrel_raroz)

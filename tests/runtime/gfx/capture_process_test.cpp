@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -145,6 +148,61 @@ TEST(CaptureProcess, ARelativePathIsWrittenBelowTheAssetRoot) {
     EXPECT_GT(s->w, 0);
     SDL_DestroySurface(s);
     EXPECT_TRUE(fs::is_empty(dir.path / "elsewhere"));
+}
+
+// The tools command that shows the game as a picture: the same arguments
+// give the same file, and a save code shows that game (no title sheet) where
+// a new game shows its title sheet.
+TEST(CaptureProcess, TheCaptureCommandIsRepeatableAndTakesASaveCode) {
+    TempDir dir;
+    const std::string code = "1000:00000000001923603";  // a new game as the game saves it
+    struct Run {
+        const char* name;
+        std::string code;
+    };
+    const Run runs[] = {{"new_a.png", ""}, {"new_b.png", ""}, {"saved.png", code}};
+    for (const Run& r : runs) {
+        ProcessSpec spec;
+        spec.exe = "/bin/sh";
+        spec.args = {std::string(KELVRA_SOURCE_DIR) + "/tools/capture.sh", (dir.path / r.name).string(), "12"};
+        if (!r.code.empty()) spec.args.push_back(r.code);
+        spec.env = {{"GAME", KELVRA_GAME_EXE}, {"CAPTURE_SIZE", "480x270"}, {"TMPDIR", dir.path.string()}};
+        spec.limit_seconds = 60;
+        const ProcessOutcome o = run_process(spec);
+        EXPECT_EQ(o.exit_code, 0) << r.name << "\n" << o.output;
+        EXPECT_NE(o.output.find("Kelvra parity capture: stage=capture path=" + (dir.path / r.name).string() +
+                                " frame=12 "),
+                  std::string::npos)
+            << o.output;
+    }
+    SDL_Surface* a = IMG_Load((dir.path / "new_a.png").c_str());
+    SDL_Surface* saved = IMG_Load((dir.path / "saved.png").c_str());
+    ASSERT_NE(a, nullptr) << SDL_GetError();
+    ASSERT_NE(saved, nullptr) << SDL_GetError();
+    EXPECT_EQ(a->w, 480);
+    EXPECT_EQ(a->h, 270);
+    EXPECT_EQ(saved->w, 480);
+    // The title sheet's cream panel covers the middle of a new game's
+    // picture; the saved game shows the tower there.
+    const auto middle = [](SDL_Surface* s) {
+        SDL_Surface* c = SDL_ConvertSurface(s, SDL_PIXELFORMAT_ARGB8888);
+        uint32_t v = 0;
+        std::memcpy(&v, static_cast<uint8_t*>(c->pixels) + (c->h / 2) * c->pitch + (c->w / 2) * 4, 4);
+        SDL_DestroySurface(c);
+        return v;
+    };
+    EXPECT_NE(middle(a), middle(saved));
+    SDL_DestroySurface(a);
+    SDL_DestroySurface(saved);
+    std::ifstream fa(dir.path / "new_a.png", std::ios::binary), fb(dir.path / "new_b.png", std::ios::binary);
+    const std::string ba((std::istreambuf_iterator<char>(fa)), std::istreambuf_iterator<char>());
+    const std::string bb((std::istreambuf_iterator<char>(fb)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(ba.empty());
+    EXPECT_EQ(ba, bb) << "two runs with the same arguments give the same file";
+    // Only the pictures remain: the command's data home is removed.
+    size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(dir.path)) entries += e.path().extension() == ".png" ? 0 : 1;
+    EXPECT_EQ(entries, 0u);
 }
 
 }  // namespace
