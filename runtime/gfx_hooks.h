@@ -7,6 +7,7 @@
 #pragma once
 
 #include "atlas_pages.h"  // gfx_set_atlas_page_size
+#include "capture.h"      // gfx_capture_set_quit_request, gfx_capture_set_recording
 #include "frame_draw.h"   // gfx_presented_frames
 #include "gfx_context.h"  // gfx_attach, gfx_window, gfx_renderer, gfx_set_display, gfx_set_path_resolver
 #include "gfx_events.h"   // lifecycle, device reset, overlay

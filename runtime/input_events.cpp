@@ -194,6 +194,8 @@ void events_rearm() { g_input.pumped = false; }
 
 bool quit_pending() { return g_input.quit; }
 
+void input_request_quit() { g_input.quit = true; }
+
 NormalisationBox normalisation_box(const FloatRect& safe) {
     return NormalisationBox{std::floor(safe.x), std::floor(safe.y), std::ceil(safe.w), std::ceil(safe.h)};
 }

@@ -52,6 +52,9 @@ void events_pump();
 void events_rearm();
 // A quit (window close or Escape) was requested since the window was created.
 bool quit_pending();
+// Raises the quit request from inside the host (after a capture that asked
+// for it): the loop ends before the next guest call, as after a window close.
+void input_request_quit();
 
 // The parts of the pump, usable without a window:
 // start of a pass (previous positions, one-pass flags, overrides);

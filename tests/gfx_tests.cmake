@@ -7,3 +7,20 @@ target_compile_options(kelvra_gfx_wiring_tests PRIVATE ${KELVRA_WARNINGS})
 target_compile_definitions(kelvra_gfx_wiring_tests PRIVATE KELVRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 kelvra_uses_state_slots(kelvra_gfx_wiring_tests)
 gtest_discover_tests(kelvra_gfx_wiring_tests DISCOVERY_TIMEOUT 60)
+
+# Frame captures: the PNG and BMP writers read back by SDL_image, SDL's BMP
+# loader and Python's zlib; captures of frames drawn on the software
+# renderer (offscreen); and the real game capturing and stopping.
+add_executable(kelvra_capture_tests
+  runtime/gfx/capture_frame_test.cpp
+  runtime/gfx/capture_process_test.cpp
+  runtime/gfx/capture_writers_test.cpp)
+target_link_libraries(kelvra_capture_tests PRIVATE kelvra_gfx GTest::gtest_main)
+target_compile_options(kelvra_capture_tests PRIVATE ${KELVRA_WARNINGS})
+target_compile_definitions(kelvra_capture_tests PRIVATE
+  KELVRA_GAME_EXE="$<TARGET_FILE:tobrel_raroz>"
+  KELVRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  KELVRA_PYTHON="${Python3_EXECUTABLE}"
+  KELVRA_PNG_CHECK="${CMAKE_CURRENT_SOURCE_DIR}/runtime/gfx/png_check.py")
+add_dependencies(kelvra_capture_tests tobrel_raroz)
+gtest_discover_tests(kelvra_capture_tests DISCOVERY_TIMEOUT 60)

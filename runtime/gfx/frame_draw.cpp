@@ -7,6 +7,7 @@
 
 #include "atlas_coverage.h"
 #include "atlas_pages.h"
+#include "capture.h"
 #include "fonts.h"
 #include "gfx_context.h"
 #include "gfx_layout.h"
@@ -568,6 +569,7 @@ void gfx_draw_frame(const int32_t* i32, const float* f32, const uint8_t* u8, con
 void gfx_present_frame() {
     if (g_usable) {
         flush_lines();
+        gfx_capture_hook();
         g_usable = SDL_RenderPresent(R());
         if (!g_usable) SDL_SetError("Frame presentation failed: %s", SDL_GetError());
         ++g_presented;

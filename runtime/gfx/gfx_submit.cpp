@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "atlas_pages.h"
+#include "capture.h"
 #include "fonts.h"
 #include "frame_draw.h"
 #include "frame_validate.h"
@@ -81,7 +82,10 @@ void gfx_submit_frame(int32_t* i32, float* f32, uint8_t* u8) {
 
 void gfx_set_drawing(bool on) { g_drawing = on; }
 
-void gfx_start(const char* asset_root) { gfx_watch_start(asset_root); }
+void gfx_start(const char* asset_root) {
+    gfx_capture_configure();
+    gfx_watch_start(asset_root);
+}
 
 uint64_t gfx_accepted_frames() { return g_accepted; }
 
@@ -95,6 +99,7 @@ void gfx_shutdown() {
     SDL_Quit();
     gfx_context_reset();
     gfx_draw_reset();
+    gfx_capture_reset();
     g_logged_failures = 0;
     g_contract_logged = false;
     SDL_Log("Kelvra graphics shutdown");
