@@ -26,7 +26,8 @@ echo "== one presented frame, 1280 x 720 window (budget_% = share of 16.67 ms)"
 for renderer in software opengl; do
     echo "-- $renderer"
     SDL_VIDEO_DRIVER=x11 SDL_RENDER_DRIVER=$renderer under_x "$bench" --benchmark_filter=Presented \
-        --benchmark_min_time=2 2>/dev/null | grep '^BM_'
+        --benchmark_min_time=2 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null |
+        grep '^BM_.*_median'
 done
 
 echo "== start to the first drawn frame (median of 5, new player)"

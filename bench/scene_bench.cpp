@@ -146,7 +146,7 @@ void presented_frame(benchmark::State& state, float zoom, float top, Scene scene
         app::ui::sheet = kSheetBuild;
     }
     gfx_set_one_call_per_quad(one_call_per_quad);
-    for (int i = 0; i < 3; ++i) {  // sprites prepared at their drawn size
+    for (int i = 0; i < 30; ++i) {  // sprites prepared again at their drawn size first
         kelvra_guest_entries.render();
         gfx_submit_frame(gfx_cmd_i32.v, gfx_cmd_f32.v, gfx_cmd_u8.v);
     }
