@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -227,6 +228,19 @@ protected:
         i32[run_i32(r) + 2] = clip;
         order(kKindRun, r);
     }
+    // A run of one instance with all thirteen floats given: x, y, w, h, the
+    // source rectangle, pivot, scale and rotation in degrees.
+    void turned_sprite(int32_t handle, const std::array<float, 13>& v) {
+        const int32_t i = i32[kHeaderInstances]++;
+        i32[instance_i32(i)] = handle;
+        i32[instance_i32(i) + 1] = -1;
+        for (int k = 0; k < 13; ++k) f32[instance_f32(i) + k] = v[static_cast<size_t>(k)];
+        const int32_t r = i32[kHeaderRuns]++;
+        i32[run_i32(r)] = i;
+        i32[run_i32(r) + 1] = 1;
+        i32[run_i32(r) + 2] = -1;
+        order(kKindRun, r);
+    }
     void submit() { gfx_submit_frame(i32.data(), f32.data(), u8.data()); }
 
     // One pixel of what was drawn, in logical coordinates (the read-back
@@ -351,16 +365,7 @@ TEST_F(GfxRender, TurnedSpritesLandWhereTheirCornersSay) {
         SCOPED_TRACE(c.what);
         reset_frame();
         clear_to(0, 0, 0);
-        const int32_t i = i32[kHeaderInstances]++;
-        i32[instance_i32(i)] = h;
-        i32[instance_i32(i) + 1] = -1;
-        const float v[13] = {100, 50, 40, 20, 0, 0, 0, 0, c.px, c.py, c.sx, c.sy, c.degrees};
-        for (int k = 0; k < 13; ++k) f32[instance_f32(i) + k] = v[k];
-        const int32_t r = i32[kHeaderRuns]++;
-        i32[run_i32(r)] = i;
-        i32[run_i32(r) + 1] = 1;
-        i32[run_i32(r) + 2] = -1;
-        order(kKindRun, r);
+        turned_sprite(h, {100, 50, 40, 20, 0, 0, 0, 0, c.px, c.py, c.sx, c.sy, c.degrees});
         draw_only();
         EXPECT_PIXEL(at(c.red_x, c.red_y), 255, 0, 0);
         if (c.blue_y >= 0) EXPECT_PIXEL(at(c.blue_x, c.blue_y), 0, 0, 255);
@@ -394,16 +399,7 @@ TEST_F(GfxRender, MostlyTransparentSpritesDrawTheirVisiblePartInPlace) {
         SCOPED_TRACE(c.what);
         reset_frame();
         clear_to(0, 0, 1);
-        const int32_t i = i32[kHeaderInstances]++;
-        i32[instance_i32(i)] = h;
-        i32[instance_i32(i) + 1] = -1;
-        const float v[13] = {100, 50, 64, 32, 0, 0, 0, 0, 0, 0, c.sx, 1, c.degrees};
-        for (int k = 0; k < 13; ++k) f32[instance_f32(i) + k] = v[k];
-        const int32_t r = i32[kHeaderRuns]++;
-        i32[run_i32(r)] = i;
-        i32[run_i32(r) + 1] = 1;
-        i32[run_i32(r) + 2] = -1;
-        order(kKindRun, r);
+        turned_sprite(h, {100, 50, 64, 32, 0, 0, 0, 0, 0, 0, c.sx, 1, c.degrees});
         draw_only();
         EXPECT_PIXEL(at(c.red_x, c.red_y), 255, 0, 0);
         // Everywhere else the clear colour shows.
