@@ -41,7 +41,26 @@ void store_finger(int32_t slot, float fx, float fy) {
     pointer_store(slot + 1, lx, ly, d.logical_w, d.logical_h, g_input.box);
 }
 
+// A finger that is not a pointer of its own: a touch SDL made up from the
+// mouse (the mouse is pointer 0 already), or the finger SDL drives the mouse
+// with (pointer 0 follows it). Without this one finger would be two pointers,
+// which the game reads as a pinch.
+bool is_mouse_finger(const SDL_TouchFingerEvent& e) {
+    if (e.touchID == SDL_MOUSE_TOUCHID) return true;
+    return g_input.mouse_finger_down && e.fingerID == g_input.mouse_finger_id;
+}
+
 void finger_down(const SDL_TouchFingerEvent& e) {
+    if (e.touchID == SDL_MOUSE_TOUCHID) return;
+    if (g_input.touch_mouse_pressed && !g_input.mouse_finger_down && finger_slot_of(e.fingerID) < 0) {
+        // SDL sends the mouse press it makes for a finger just before the
+        // finger's own press.
+        g_input.touch_mouse_pressed = false;
+        g_input.mouse_finger_down = true;
+        g_input.mouse_finger_id = e.fingerID;
+        return;
+    }
+    if (is_mouse_finger(e)) return;
     int32_t slot = finger_slot_of(e.fingerID);
     if (slot < 0) {
         for (int32_t j = 0; j < kFingerSlotCount && slot < 0; ++j) {
@@ -60,6 +79,10 @@ void finger_down(const SDL_TouchFingerEvent& e) {
 }
 
 void finger_up(const SDL_TouchFingerEvent& e) {
+    if (is_mouse_finger(e)) {
+        if (e.touchID != SDL_MOUSE_TOUCHID) g_input.mouse_finger_down = false;
+        return;
+    }
     const int32_t slot = finger_slot_of(e.fingerID);
     if (slot < 0) return;
     PointerRecord& p = g_input.pointers[slot + 1];
@@ -70,6 +93,7 @@ void finger_up(const SDL_TouchFingerEvent& e) {
 }
 
 void finger_motion(const SDL_TouchFingerEvent& e) {
+    if (is_mouse_finger(e)) return;
     const int32_t slot = finger_slot_of(e.fingerID);
     if (slot >= 0) store_finger(slot, e.x, e.y);
 }
@@ -137,7 +161,10 @@ void input_handle_event(const SDL_Event& event) {
             if (event.key.scancode < kKeyCount) g_input.key_override[event.key.scancode] = 0;
             break;
         case SDL_EVENT_MOUSE_BUTTON_DOWN:
-            if (event.button.button == SDL_BUTTON_LEFT) g_input.pointers[0].went_down = 1;
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                g_input.pointers[0].went_down = 1;
+                if (event.button.which == SDL_TOUCH_MOUSEID) g_input.touch_mouse_pressed = true;
+            }
             break;
         case SDL_EVENT_MOUSE_BUTTON_UP:
             if (event.button.button == SDL_BUTTON_LEFT) g_input.pointers[0].went_up = 1;
@@ -146,6 +173,7 @@ void input_handle_event(const SDL_Event& event) {
             finger_down(event.tfinger);
             break;
         case SDL_EVENT_FINGER_UP:
+        case SDL_EVENT_FINGER_CANCELED:  // a lost lift: the finger is up all the same
             finger_up(event.tfinger);
             break;
         case SDL_EVENT_FINGER_MOTION:

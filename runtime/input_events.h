@@ -38,6 +38,11 @@ struct InputState {
     uint32_t frame_counter;
     NormalisationBox box;
     bool pumped;  // this pass has pumped already
+    // SDL presses the mouse for the first finger on a touch screen: that
+    // finger is the mouse (pointer 0) and takes no finger slot of its own.
+    bool touch_mouse_pressed;  // a touch-made mouse press waits for its finger
+    bool mouse_finger_down;
+    uint64_t mouse_finger_id;
 };
 
 InputState& input_state();

@@ -108,6 +108,59 @@ TEST_F(Input, PointerCountReachesTheHighestFingerInUse) {
     EXPECT_EQ(pointer_lane(2, 2), 1);
 }
 
+// On a touch screen SDL also presses the mouse for the first finger (a
+// left-button press from SDL_TOUCH_MOUSEID just before the finger's own
+// press). That finger is pointer 0 only; the next finger is pointer 1, so two
+// fingers make the pinch and one finger taps and drags. A touch SDL makes up
+// from the mouse is not a finger either, and a cancelled finger is up.
+TEST_F(Input, TheFingerThatDrivesTheMouseIsPointerZeroOnly) {
+    auto touch = [](SDL_EventType type, uint64_t id, SDL_TouchID device = 3) {
+        SDL_Event e = finger(type, id, 0.25f, 0.5f);
+        e.tfinger.touchID = device;
+        return e;
+    };
+    SDL_Event touch_press = button(SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_BUTTON_LEFT);
+    touch_press.button.which = SDL_TOUCH_MOUSEID;
+
+    input_handle_event(touch_press);
+    input_handle_event(touch(SDL_EVENT_FINGER_DOWN, 11));
+    end(300, 250, true);
+    fill();
+    EXPECT_EQ(pointer_lane(0, 2), 1) << "the finger presses pointer 0";
+    EXPECT_EQ(pointer_lane(1, 1), 0) << "and is not pointer 1 as well";
+    EXPECT_EQ(i32[kLanePointerCount], 1);
+
+    begin();
+    input_handle_event(touch(SDL_EVENT_FINGER_DOWN, 12));  // a second finger: no mouse press for it
+    input_handle_event(touch(SDL_EVENT_FINGER_MOTION, 11));
+    end(300, 250, true);
+    fill();
+    EXPECT_EQ(pointer_lane(1, 1), 1) << "the second finger is pointer 1";
+    EXPECT_EQ(pointer_lane(1, 2), 1);
+    EXPECT_EQ(i32[kLanePointerCount], 2);
+
+    begin();
+    input_handle_event(touch(SDL_EVENT_FINGER_UP, 11));
+    end(300, 250, false);
+    fill();
+    EXPECT_EQ(pointer_lane(1, 1), 1) << "lifting the first finger leaves the second down";
+    EXPECT_EQ(pointer_lane(1, 3), 0);
+
+    // A touch made up from the mouse is no finger; a cancelled finger is up.
+    begin();
+    input_handle_event(touch(SDL_EVENT_FINGER_DOWN, 1, SDL_MOUSE_TOUCHID));
+    input_handle_event(touch(SDL_EVENT_FINGER_CANCELED, 12));
+    end();
+    fill();
+    EXPECT_EQ(pointer_lane(1, 1), 0);
+    EXPECT_EQ(pointer_lane(1, 3), 1) << "cancelled counts as lifted";
+    EXPECT_EQ(pointer_lane(2, 1), 0) << "the mouse's own touch took no slot";
+    begin();
+    end();
+    fill();
+    EXPECT_EQ(i32[kLanePointerCount], 1) << "every finger slot is free again";
+}
+
 TEST_F(Input, EighthFingerIsDropped) {
     for (uint64_t id = 1; id <= 7; ++id) input_handle_event(finger(SDL_EVENT_FINGER_DOWN, id, 0.1f * static_cast<float>(id), 0.5f));
     end();
