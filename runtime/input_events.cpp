@@ -155,7 +155,7 @@ void input_handle_event(const SDL_Event& event) {
                 SDL_Log("Kelvra quit requested: Escape key");
                 g_input.quit = true;
             }
-            if (event.key.scancode == SDL_SCANCODE_F3 && !event.key.repeat) gfx_overlay_toggle();
+            if (event.key.scancode == SDL_SCANCODE_F3 && !event.key.repeat) gfx_toggle_overlay();
             break;
         case SDL_EVENT_KEY_UP:
             if (event.key.scancode < kKeyCount) g_input.key_override[event.key.scancode] = 0;

@@ -221,7 +221,7 @@ int32_t runtime_step() {
         }
     }
 
-    const bool timed = gfx_overlay_visible();
+    const bool timed = gfx_timing_switch();
     const uint64_t t0 = timed ? SDL_GetPerformanceCounter() : 0;
     g_rt.stage = kStageTick;
     g_rt.entry_code = g_rt.entries.tick();

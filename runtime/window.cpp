@@ -192,6 +192,14 @@ int32_t window_create(int32_t width, int32_t height, const char* title) {
     events_pump();
     window_log_display_metrics();
     input_reset(display_state().minimised);
+    if (!gfx_run_startup_render_test(renderer, display_state().logical_w, display_state().logical_h)) {
+        record_failure("%s", gfx_render_test_report().error);
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+        gfx_context_reset();
+        SDL_Quit();
+        return 0;
+    }
     gfx_capture_set_quit_request(input_request_quit);
     gfx_capture_set_recording(g_recording.on ? g_recording.width : 0, g_recording.on ? g_recording.height : 0);
     gfx_start(asset_root());

@@ -24,3 +24,13 @@ target_compile_definitions(kelvra_capture_tests PRIVATE
   KELVRA_PNG_CHECK="${CMAKE_CURRENT_SOURCE_DIR}/runtime/gfx/png_check.py")
 add_dependencies(kelvra_capture_tests tobrel_raroz)
 gtest_discover_tests(kelvra_capture_tests DISCOVERY_TIMEOUT 60)
+
+# The performance overlay and the startup render test: texts and rules
+# without a window, then drawing and read-back on the software renderer.
+add_executable(kelvra_overlay_tests
+  runtime/gfx/overlay_text_test.cpp
+  runtime/gfx/perf_overlay_test.cpp
+  runtime/gfx/startup_render_test_test.cpp)
+target_link_libraries(kelvra_overlay_tests PRIVATE kelvra_gfx GTest::gtest_main)
+target_compile_options(kelvra_overlay_tests PRIVATE ${KELVRA_WARNINGS})
+gtest_discover_tests(kelvra_overlay_tests DISCOVERY_TIMEOUT 60)

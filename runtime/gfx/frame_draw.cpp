@@ -11,6 +11,7 @@
 #include "fonts.h"
 #include "gfx_context.h"
 #include "gfx_layout.h"
+#include "perf_overlay.h"
 #include "sprite_table.h"
 
 using namespace gfx_layout;
@@ -570,9 +571,14 @@ void gfx_present_frame() {
     if (g_usable) {
         flush_lines();
         gfx_capture_hook();
+        const bool timed = gfx_overlay_visible() || gfx_timing_switch();
+        const uint64_t host_end = timed ? SDL_GetPerformanceCounter() : 0;
+        const uint64_t present_start = timed ? SDL_GetPerformanceCounter() : 0;
         g_usable = SDL_RenderPresent(R());
+        const uint64_t present_end = timed ? SDL_GetPerformanceCounter() : 0;
         if (!g_usable) SDL_SetError("Frame presentation failed: %s", SDL_GetError());
         ++g_presented;
+        if (timed) gfx_record_frame_timing(host_end, present_start, present_end);
     }
     g_line_count = 0;
     g_events_processed = false;

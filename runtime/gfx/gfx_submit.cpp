@@ -12,6 +12,7 @@
 #include "frame_validate.h"
 #include "gfx_context.h"
 #include "gfx_layout.h"
+#include "perf_overlay.h"
 #include "sprite_table.h"
 
 using namespace gfx_layout;
@@ -53,6 +54,7 @@ void write_back(int32_t* i32) {
 }  // namespace
 
 void gfx_submit_frame(int32_t* i32, float* f32, uint8_t* u8) {
+    gfx_overlay_submit_started();
     const int32_t code = gfx_validate_frame(i32, f32);
     if (code != kGfxValid) {
         log_rejection(i32, code);
@@ -77,7 +79,11 @@ void gfx_submit_frame(int32_t* i32, float* f32, uint8_t* u8) {
     if (!g_drawing) return;
     if (!gfx_frame_start()) return;
     gfx_draw_frame(i32, f32, u8, counts);
-    if (flags & kFlagComplete) gfx_present_frame();
+    if (flags & kFlagComplete) {
+        gfx_overlay_note_counts(counts);
+        gfx_draw_overlay();
+        gfx_present_frame();
+    }
 }
 
 void gfx_set_drawing(bool on) { g_drawing = on; }
@@ -100,6 +106,7 @@ void gfx_shutdown() {
     gfx_context_reset();
     gfx_draw_reset();
     gfx_capture_reset();
+    gfx_overlay_reset();
     g_logged_failures = 0;
     g_contract_logged = false;
     SDL_Log("Kelvra graphics shutdown");

@@ -16,6 +16,8 @@
 
 #include "display_metrics.h"
 #include "fonts.h"
+#include "perf_overlay.h"
+#include "startup_render_test.h"
 #include "kelvra_guest_abi.h"
 #include "runtime_driver.h"
 #include "sprite_table.h"
@@ -219,6 +221,119 @@ TEST_F(SpineGraphics, SpritesAndFontsLoadOnlyFromBelowTheAssetRoot) {
                                     outside_font}) {
         EXPECT_EQ(kelvra_load_font(path.c_str(), 20), 0) << path;
     }
+}
+
+void push_f3(bool repeat) {
+    SDL_Event e{};
+    e.type = SDL_EVENT_KEY_DOWN;
+    e.key.windowID = SDL_GetWindowID(window_handle());
+    e.key.scancode = SDL_SCANCODE_F3;
+    e.key.key = SDLK_F3;
+    e.key.down = true;
+    e.key.repeat = repeat;
+    ASSERT_TRUE(SDL_PushEvent(&e)) << SDL_GetError();
+}
+
+TEST_F(SpineGraphics, F3KeyTogglesTheOverlayAndTheEntriesAreTimed) {
+    ASSERT_EQ(runtime_step(), 0);
+    EXPECT_FALSE(gfx_overlay_visible());
+    testing::internal::CaptureStderr();
+    push_f3(false);
+    ASSERT_EQ(runtime_step(), 0);
+    push_f3(true);  // a key repeat does not toggle
+    ASSERT_EQ(runtime_step(), 0);
+    ASSERT_EQ(runtime_step(), 0);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("performance HUD on (F3 toggles)\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("performance HUD off"), std::string::npos) << log;
+    EXPECT_TRUE(gfx_overlay_visible());
+    EXPECT_TRUE(gfx_timing_switch());
+    // Every frame presented since the toggle has a record; the host loop's
+    // entries were timed and add up with the host part to the frame work.
+    EXPECT_EQ(gfx_frame_timing_count(), 3);
+    const FrameTiming t = gfx_latest_frame_timing();
+    EXPECT_GE(t.tick, 0);
+    EXPECT_GE(t.guest_render, 0);
+    EXPECT_GE(t.host, 0);
+    EXPECT_EQ(t.frame_work, t.tick + t.guest_render + t.host);
+    EXPECT_EQ(t.commands, t.lines + t.rects + t.sprites + t.text);
+
+    testing::internal::CaptureStderr();
+    push_f3(false);
+    ASSERT_EQ(runtime_step(), 0);
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("performance HUD off (F3 toggles)\n"), std::string::npos) << log;
+    EXPECT_FALSE(gfx_overlay_visible());
+    EXPECT_EQ(gfx_frame_timing_count(), 0);
+}
+
+// SDL keeps its own copy of the environment once it has read it.
+void set_env(const char* name, const char* value) {
+    if (value == nullptr) {
+        unsetenv(name);
+        SDL_UnsetEnvironmentVariable(SDL_GetEnvironment(), name);
+    } else {
+        setenv(name, value, 1);
+        SDL_SetEnvironmentVariable(SDL_GetEnvironment(), name, value, true);
+    }
+}
+
+bool black_readback(SDL_Renderer*, int32_t, int32_t, uint8_t out[4]) {
+    const uint8_t px[4] = {0, 0, 0, 255};
+    std::memcpy(out, px, 4);
+    return true;
+}
+
+TEST_F(SpineGraphics, StartupRenderTestAtGraphicsStart) {
+    HostConfig c{};
+    c.width = 1280;
+    c.height = 720;
+    c.title = "Tobrel Raroz";
+    struct Case {
+        const char* run;
+        const char* skip;
+        bool black;
+        bool starts;
+        const char* expect;  // in the log; nullptr: no STARTUP TEST line
+    };
+    const Case cases[] = {
+        {"1", nullptr, false, true, "STARTUP TEST PASSED: SDL rendering verified\n"},
+        {nullptr, nullptr, true, true, nullptr},
+        {"1", "1", true, true, nullptr},
+        {"1", "0", true, false, "=== KELVRA GRAPHICS STARTUP TEST FAILED ===\n"},
+    };
+    for (const Case& k : cases) {
+        runtime_shutdown();
+        set_env("KELVRA_RUN_RENDER_TEST", k.run);
+        set_env("KELVRA_SKIP_RENDER_TEST", k.skip);
+        gfx_set_render_test_readback(k.black ? black_readback : nullptr);
+        testing::internal::CaptureStderr();
+        const int32_t started = runtime_init(&c, &kelvra_guest_entries);
+        const std::string log = testing::internal::GetCapturedStderr();
+        set_env("KELVRA_RUN_RENDER_TEST", nullptr);
+        set_env("KELVRA_SKIP_RENDER_TEST", nullptr);
+        gfx_set_render_test_readback(nullptr);
+        EXPECT_EQ(started == 0, k.starts) << log;
+        if (k.expect != nullptr) {
+            EXPECT_NE(log.find(k.expect), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("STARTUP TEST"), std::string::npos) << log;
+        }
+        if (k.starts) {
+            ASSERT_EQ(runtime_step(), 0);
+        } else {
+            EXPECT_EQ(window_renderer(), nullptr);
+            EXPECT_EQ(window_handle(), nullptr);
+            EXPECT_NE(log.find("Error: SDL pixel verification failed: got black [0,0,0,255]. Rendering may not be "
+                               "working.\n"),
+                      std::string::npos)
+                << log;
+        }
+    }
+    // A normal start after a refused one works.
+    runtime_shutdown();
+    ASSERT_EQ(runtime_init(&c, &kelvra_guest_entries), 0);
+    ASSERT_EQ(runtime_step(), 0);
 }
 
 }  // namespace
