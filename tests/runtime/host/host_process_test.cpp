@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,12 @@ struct ProcessRun {
 // Runs the program with a clean set of KELVRA_ switches; standard output
 // and error are collected together.
 Outcome run(const ProcessRun& r) {
+    // Each run stores its texts (the game saves when it quits) in a data home
+    // of its own, never in the developer's, and apart from runs in parallel.
+    char home_pattern[] = "/tmp/kelvra_host_process_XXXXXX";
+    const char* made = mkdtemp(home_pattern);
+    if (made == nullptr) return {-1, "mkdtemp failed"};
+    const std::string home = made;
     int fds[2];
     if (pipe(fds) != 0) return {-1, "pipe failed"};
     const pid_t pid = fork();
@@ -50,6 +57,8 @@ Outcome run(const ProcessRun& r) {
         }
         setenv("SDL_VIDEO_DRIVER", "dummy", 1);
         setenv("KELVRA_WINDOW_HIDDEN", "1", 1);
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
         for (const auto& [name, value] : r.env) setenv(name.c_str(), value.c_str(), 1);
         if (!r.cwd.empty() && chdir(r.cwd.c_str()) != 0) _exit(120);
         std::vector<char*> argv;
@@ -88,6 +97,8 @@ Outcome run(const ProcessRun& r) {
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
