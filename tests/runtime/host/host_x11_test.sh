@@ -18,6 +18,8 @@ fi
 
 work=$(mktemp -d /tmp/kelvra_x11_XXXXXX)
 fail=0
+# The game saves when it quits: its texts go to this run's own data home.
+export HOME="$work" XDG_DATA_HOME="$work"
 export SDL_VIDEO_DRIVER=x11
 export KELVRA_CONSOLE_START_MINIMIZED=0
 unset KELVRA_WINDOW_HIDDEN KELVRA_RECORDING_PRESENTATION KELVRA_ASSET_ROOT KELVRA_REPLAY_PATH
