@@ -1,6 +1,6 @@
 // Numeric helpers: every operation in single precision, in a fixed order, so
 // that every build computes the same bits.
-#include "math.h"
+#include "guest_math.h"
 
 #include <bit>
 
