@@ -129,12 +129,23 @@ RegistryScalar* find_or_create_scalar(uint32_t hash, uint32_t type) {
     return record;
 }
 
+// The collection found last: the guest walks a collection element by element
+// (512 keys, then each pointer field), so most lookups ask for it again.
+// Records never move, and only a reset removes them.
+RegistryCollection* g_last_collection = nullptr;
+
 RegistryCollection* find_collection(uint32_t name, uint32_t field, uint32_t type) {
+    if (RegistryCollection* c = g_last_collection; c && c->name_hash == name && c->field_hash == field && c->type == type) {
+        return c;
+    }
     constexpr size_t mask = kCollectionIndexSize - 1;
     for (size_t slot = collection_key_hash(name, field, type) & mask; g_collection_index[slot] != 0;
          slot = (slot + 1) & mask) {
         RegistryCollection& c = g_collections[g_collection_index[slot] - 1];
-        if (c.name_hash == name && c.field_hash == field && c.type == type) return &c;
+        if (c.name_hash == name && c.field_hash == field && c.type == type) {
+            g_last_collection = &c;
+            return &c;
+        }
     }
     return nullptr;
 }
@@ -467,6 +478,7 @@ void registry_reset() {
     }
     std::memset(g_collections, 0, sizeof g_collections);
     std::memset(g_collection_index, 0, sizeof g_collection_index);
+    g_last_collection = nullptr;
     g_collection_count = 0;
     std::free(g_scalars);
     g_scalars = nullptr;
