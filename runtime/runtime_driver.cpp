@@ -25,8 +25,9 @@ struct BufferSpec {
 };
 
 constexpr BufferSpec kBuffers[5] = {
-    {"host_i32", kElementI32, 768},        {"host_f32", kElementF32, 64},       {"gfx_cmd_i32", kElementI32, 67888},
-    {"gfx_cmd_f32", kElementF32, 146564}, {"gfx_cmd_u8", kElementU8, 65536},
+    {"host_i32", kElementI32, gfx_layout::kHostI32Count},  {"host_f32", kElementF32, gfx_layout::kHostF32Count},
+    {"gfx_cmd_i32", kElementI32, gfx_layout::kI32Count}, {"gfx_cmd_f32", kElementF32, gfx_layout::kF32Count},
+    {"gfx_cmd_u8", kElementU8, gfx_layout::kU8Count},
 };
 
 struct RuntimeState {
@@ -89,6 +90,7 @@ bool bind_buffers() {
 // Failing after the window exists: release graphics, registry and state.
 int32_t fail_after_window() {
     gfx_shutdown();
+    window_destroy();  // the window and renderer are destroyed by their creator
     registry_reset();
     host_requests_reset();
     g_rt = RuntimeState{};
@@ -271,6 +273,7 @@ void runtime_shutdown() {
     session_recording_finish();
     close_replay();
     gfx_shutdown();
+    window_destroy();  // the window and renderer are destroyed by their creator
     registry_reset();
     host_requests_reset();
     g_rt = RuntimeState{};

@@ -29,6 +29,9 @@ RecordingPresentation g_recording{};
 bool g_made_hidden = false;  // the window was made hidden on purpose
 bool g_console_minimise_done = false;
 char g_failure[512];
+// The window and renderer this module made; it destroys them (window_destroy).
+SDL_Window* g_window = nullptr;
+SDL_Renderer* g_renderer = nullptr;
 
 void SDLCALL write_log_line(void*, int, SDL_LogPriority, const char* message) {
     std::fputs(message != nullptr ? message : "", stderr);
@@ -178,8 +181,10 @@ int32_t window_create(int32_t width, int32_t height, const char* title) {
     // SDL 3.2 has no renderer-wide default scale mode; its textures start out
     // linear, which is what sprites want.
 
-    // From here on graphics owns the window and renderer: its shutdown
-    // destroys them and stops the window system.
+    // Graphics draws with the window and renderer; they stay this module's
+    // and window_destroy destroys them after graphics has shut down.
+    g_window = window;
+    g_renderer = renderer;
     gfx_attach(window, renderer);
     gfx_set_path_resolver(asset_resolve);
     window_apply_logical_presentation();
@@ -194,10 +199,8 @@ int32_t window_create(int32_t width, int32_t height, const char* title) {
     input_reset(display_state().minimised);
     if (!gfx_run_startup_render_test(renderer, display_state().logical_w, display_state().logical_h)) {
         record_failure("%s", gfx_render_test_report().error);
-        SDL_DestroyRenderer(renderer);
-        SDL_DestroyWindow(window);
         gfx_context_reset();
-        SDL_Quit();
+        window_destroy();
         return 0;
     }
     gfx_capture_set_quit_request(input_request_quit);
@@ -207,6 +210,15 @@ int32_t window_create(int32_t width, int32_t height, const char* title) {
 }
 
 const char* window_failure() { return g_failure; }
+
+void window_destroy() {
+    if (g_renderer != nullptr) SDL_DestroyRenderer(g_renderer);
+    if (g_window != nullptr) SDL_DestroyWindow(g_window);
+    const bool made = g_window != nullptr;
+    g_window = nullptr;
+    g_renderer = nullptr;
+    if (made) SDL_Quit();
+}
 SDL_Window* window_handle() { return gfx_window(); }
 SDL_Renderer* window_renderer() { return gfx_renderer(); }
 const RecordingPresentation& window_recording() { return g_recording; }

@@ -39,6 +39,9 @@ void window_set_unpaced(bool unpaced);
 
 // The last creation failure text ("" when none).
 const char* window_failure();
+// Destroys the renderer and window window_create made and stops the window
+// system; graphics must have shut down first. Nothing when none was made.
+void window_destroy();
 
 SDL_Window* window_handle();
 SDL_Renderer* window_renderer();
