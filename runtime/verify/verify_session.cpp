@@ -18,6 +18,8 @@ struct Buffer {
     uint32_t type;
     uint64_t elements;
     size_t element_bytes;
+
+    size_t bytes() const { return static_cast<size_t>(elements) * element_bytes; }
 };
 
 // The five buffers the guest shares with the host, zeroed before its main
@@ -34,7 +36,7 @@ bool bind_buffers(void* data[5]) {
         if (c == nullptr || c->data == nullptr || c->count < kBuffers[i].elements) return false;
         data[i] = c->data;
     }
-    for (size_t i = 0; i < 5; ++i) std::memset(data[i], 0, kBuffers[i].elements * kBuffers[i].element_bytes);
+    for (size_t i = 0; i < 5; ++i) std::memset(data[i], 0, kBuffers[i].bytes());
     return true;
 }
 
