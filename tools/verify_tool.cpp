@@ -3,6 +3,7 @@
 // the guest builds for (cross-compiled and run under an emulator, say).
 //
 //   kelvra_verify FILE [--assets DIR]
+//   kelvra_verify --text-widths [--assets DIR]
 //
 // DIR is the asset root, the folder holding assets/ (default: the
 // KELVRA_ASSET_ROOT switch, else the working directory); the fonts under it
@@ -11,6 +12,10 @@
 // output. Exits 0 verified, -5 diverged, -1 rejected or failed (exit
 // statuses 251 and 255), with a guest entry's nonzero code as it is, and 2
 // for a bad command line or an unreadable file.
+//
+// --text-widths starts the guest without a replay and prints the SHA-256
+// of the widths of every guest text measured with every font it loads: the
+// host's answers that reach the guest, compared across CPUs like the states.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +31,7 @@ namespace {
 constexpr size_t kReplayFileLimit = 268435456;
 
 int usage() {
-    std::fprintf(stderr, "usage: kelvra_verify FILE [--assets DIR]\n");
+    std::fprintf(stderr, "usage: kelvra_verify FILE [--assets DIR]\n       kelvra_verify --text-widths [--assets DIR]\n");
     return 2;
 }
 
@@ -37,6 +42,18 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[2], "--assets") != 0) return usage();
     const char* root = argc == 4 ? argv[3] : std::getenv("KELVRA_ASSET_ROOT");
     verify_set_asset_root(root);
+
+    if (std::strcmp(argv[1], "--text-widths") == 0) {
+        char hex[kSha256HexLength + 1];
+        const int32_t measured = verify_text_widths(kelvra_guest_entries, hex);
+        if (measured < 0) {
+            std::fprintf(stderr, "kelvra_verify: the guest's fonts could not be loaded\n");
+            return 1;
+        }
+        std::fprintf(stderr, "kelvra_verify: %d text widths measured\n", measured);
+        std::printf("%s\n", hex);
+        return 0;
+    }
 
     std::string bytes;
     if (!verify_read_file(argv[1], &bytes, kReplayFileLimit) || bytes.empty()) {

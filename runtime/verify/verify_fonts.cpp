@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "font_check.h"
-#include "kelvra_guest_abi.h"
-#include "state_registry.h"
 #include "verify_assets.h"
 
 namespace {
@@ -140,24 +138,8 @@ float verify_measure_text(int32_t handle, const char* text) {
     return x / f->raster_scale;
 }
 
+bool verify_font_loaded(int32_t handle) { return lookup(handle) != nullptr; }
+
 void verify_fonts_reset() {
     for (Font& f : g_fonts) f = Font{};
-}
-
-// ---- the guest's services ------------------------------------------------------------
-
-int32_t gfx_request_font(uint32_t path_key, int32_t logical_size) {
-    char* path = text_copy(path_key);
-    if (path == nullptr) return 0;
-    const int32_t handle = verify_load_font(path, logical_size);
-    std::free(path);
-    return handle;
-}
-
-float gfx_measure_text(int32_t font, uint32_t text_key) {
-    char* text = text_copy(text_key);
-    if (text == nullptr) return 0.0f;
-    const float width = verify_measure_text(font, text);
-    std::free(text);
-    return width;
 }

@@ -11,5 +11,7 @@
 int32_t verify_load_font(const char* path, int32_t logical_size);
 // The width of a text in logical units; 0 for a bad handle or text.
 float verify_measure_text(int32_t handle, const char* text);
+// Whether the handle names a loaded font.
+bool verify_font_loaded(int32_t handle);
 // Releases every font.
 void verify_fonts_reset();

@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sha256.h"
 #include "state_registry.h"
+#include "verify_fonts.h"
 
 void verify_sprites_reset();
-void verify_fonts_reset();
 
 namespace {
 
@@ -89,4 +90,39 @@ VerifyResult verify_session_run(const uint8_t* bytes, size_t length, const Guest
         if (render_code != 0) return finish(render_code);
         if (verified == 1) return finish(0);
     }
+}
+
+int32_t verify_text_widths(const GuestEntries& entries, char hex[65]) {
+    hex[0] = '\0';
+    registry_reset();
+    entries.register_state();
+    void* buffers[5] = {};
+    int32_t measured = -1;
+    Sha256 hash;
+    if (!registration_failed() && bind_buffers(buffers) && entries.main() == 0 && sha256_begin(&hash)) {
+        measured = 0;
+        auto put_u32 = [&hash](uint32_t v) {
+            const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                                      static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+            sha256_update(&hash, bytes, sizeof bytes);
+        };
+        const RegistryString* strings = registry_strings();
+        for (size_t s = 0; s < registry_string_count(); ++s) {
+            for (int32_t font = 1; font < 64; ++font) {
+                if (!verify_font_loaded(font) || strings[s].text == nullptr) continue;
+                const float width = verify_measure_text(font, strings[s].text);
+                uint32_t bits = 0;
+                std::memcpy(&bits, &width, sizeof bits);
+                put_u32(strings[s].hash);
+                put_u32(static_cast<uint32_t>(font));
+                put_u32(bits);
+                ++measured;
+            }
+        }
+        if (!sha256_finish(&hash, hex) || measured == 0) measured = -1;
+    }
+    registry_reset();
+    verify_sprites_reset();
+    verify_fonts_reset();
+    return measured;
 }

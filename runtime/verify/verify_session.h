@@ -22,3 +22,10 @@ struct VerifyResult {
 // Verifies one replay file's bytes. Asset files (fonts, images) are looked
 // for below the asset root set with verify_set_asset_root.
 VerifyResult verify_session_run(const uint8_t* bytes, size_t length, const GuestEntries& entries);
+
+// Runs the guest's registration and main entry (which loads its fonts) and
+// measures every text of the guest's string table with every loaded font:
+// the SHA-256 of (text hash, font handle, width bits) in that order, each as
+// 4 little-endian bytes, into hex. The count of measurements, or -1 when the
+// guest could not start or no font loaded.
+int32_t verify_text_widths(const GuestEntries& entries, char hex[65]);
