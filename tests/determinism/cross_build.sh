@@ -113,5 +113,13 @@ if [[ -n $recorder ]]; then
             { echo "cross_build: ${names[i]} did not verify the native recording to its final state" >&2; failed=1; }
     done
 fi
+if [[ -n $recorder ]]; then
+    # AArch64 has fused multiply-add, which GCC uses wherever it may
+    # contract; one fused operation in the guest or the text measurement
+    # changes the digests above (it did, before contraction was turned off).
+    fused=$(find "$work/det-aarch64/app" "$work/det-aarch64/runtime/verify" -name '*.o' -print0 |
+        xargs -0 aarch64-linux-gnu-objdump -d | grep -cE $'\t(fmadd|fmsub|fnmadd|fnmsub|fmla|fmls)\s' || true)
+    [[ $fused == 0 ]] || { echo "cross_build: $fused fused multiply-adds in the aarch64 guest" >&2; failed=1; }
+fi
 [[ $failed == 0 ]] || exit 1
 echo "cross_build: identical"
