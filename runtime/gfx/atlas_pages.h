@@ -6,18 +6,8 @@
 
 #include <cstdint>
 
-#include "atlas_packer.h"
+#include "atlas_page.h"
 #include "sprite_record.h"
-
-inline constexpr int32_t kAtlasPageCapacity = 256;
-
-struct AtlasPage {
-    SDL_Texture* texture;  // null: the entry is free
-    AtlasPacker packer;
-    int32_t white_x, white_y;
-    int32_t fallback_x, fallback_y;
-    int32_t dedicated;
-};
 
 // Accepts a power of two from 256 to 4096 while no page exists.
 bool gfx_set_atlas_page_size(int32_t size);

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "bmp_writer.h"
-#include "frame_draw.h"
 #include "gfx_context.h"
 #include "png_writer.h"
 
@@ -116,7 +115,7 @@ int32_t gfx_capture_frame(const char* path, bool as_png) {
 
 void gfx_capture_hook() {
     if (C().captured || C().path[0] == '\0') return;
-    if (gfx_presented_frames() + 1 != static_cast<uint64_t>(C().target_frame)) return;
+    if (gfx_ctx().counters.presented + 1 != static_cast<uint64_t>(C().target_frame)) return;
     if (gfx_capture_frame(C().path, gfx_capture_path_is_png(C().path)) == 1) {
         C().captured = true;
         const char* stage = SDL_getenv("KELVRA_PARITY_CAPTURE_STAGE");

@@ -19,15 +19,14 @@
 #include <thread>
 
 #include "atlas_coverage.h"
-#include "atlas_pages.h"
+#include "atlas_page.h"
 #include "font_slot.h"
 #include "frame_validate.h"
 #include "gfx_pixels.h"
 #include "kelvra_guest_abi.h"
 #include "overlay_text.h"
 #include "sprite_record.h"
-#include "sprite_table.h"
-#include "startup_render_test.h"
+#include "render_test_report.h"
 
 // Display metrics as the window layer measures them.
 struct GfxDisplay {

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// The most sprite slots the table grows to.
+inline constexpr int32_t kSpriteSlotLimit = 1048575;
+
 struct SpriteRecord {
     char* path;  // resolved absolute path, owned; null for the fallback sprite
     int32_t raster_width, raster_height;

@@ -7,8 +7,6 @@
 
 #include "sprite_record.h"
 
-inline constexpr int32_t kSpriteSlotLimit = 1048575;
-
 int32_t gfx_load_sprite(const char* path, int32_t logical_width, int32_t logical_height);
 void gfx_release_sprite(int32_t handle);
 // The live record a handle names, or null.

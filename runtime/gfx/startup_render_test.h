@@ -7,14 +7,7 @@
 
 #include <cstdint>
 
-// What the last run found (diagnostics of the failure block).
-struct RenderTestReport {
-    char renderer_name[128];
-    char info[64];
-    char error[512];
-    int32_t pixels_tested;
-    int32_t pixels_correct;
-};
+#include "render_test_report.h"
 
 // Runs the test on the renderer at the given logical size: 1 passed, 0 failed.
 int32_t gfx_startup_render_test(SDL_Renderer* renderer, int32_t width, int32_t height);
@@ -33,5 +26,4 @@ bool gfx_run_startup_render_test(SDL_Renderer* renderer, int32_t width, int32_t 
 // Tests only: replaces the read-back of the test pixel (returns false when
 // the read-back fails, as SDL_RenderReadPixels would). nullptr restores the
 // renderer's own read-back.
-using RenderTestReadback = bool (*)(SDL_Renderer* renderer, int32_t x, int32_t y, uint8_t out[4]);
 void gfx_set_render_test_readback(RenderTestReadback readback);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "atlas_pages.h"
 #include "fonts.h"
 #include "gfx_context.h"
 #include "gfx_device.h"
