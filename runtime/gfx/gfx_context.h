@@ -22,7 +22,7 @@ struct GfxDisplay {
 };
 
 // The window layer hands over the renderer and window it created; graphics
-// destroys them at gfx_shutdown.
+// draws on them until gfx_shutdown and never destroys them.
 void gfx_attach(SDL_Window* window, SDL_Renderer* renderer);
 SDL_Renderer* gfx_renderer();
 SDL_Window* gfx_window();

@@ -100,9 +100,6 @@ void gfx_shutdown() {
     gfx_sprite_table_reset();
     gfx_atlas_reset();
     gfx_fonts_shutdown();
-    if (SDL_Renderer* r = gfx_renderer()) SDL_DestroyRenderer(r);
-    if (SDL_Window* w = gfx_window()) SDL_DestroyWindow(w);
-    SDL_Quit();
     gfx_context_reset();
     gfx_draw_reset();
     gfx_capture_reset();
