@@ -2,13 +2,25 @@
 // every time: the header is the one record of how far the frame has got.
 #include "gfx.h"
 
-#include "gfx_layout.h"
+#include <type_traits>
+
 #include "kelvra_guest_abi.h"
 #include "state_slots.h"
 
 using namespace gfx_layout;
 
 namespace {
+
+// The contract's buffer sizes are the slot table's.
+template <typename SlotArray>
+constexpr int32_t capacity_of(const SlotArray&) {
+    return std::remove_reference_t<SlotArray>::capacity;
+}
+static_assert(capacity_of(gfx_cmd_i32) == kI32Count, "gfx_cmd_i32 in the slot table and the contract differ");
+static_assert(capacity_of(gfx_cmd_f32) == kF32Count, "gfx_cmd_f32 in the slot table and the contract differ");
+static_assert(capacity_of(gfx_cmd_u8) == kU8Count, "gfx_cmd_u8 in the slot table and the contract differ");
+static_assert(capacity_of(host_i32) == kHostI32Count, "host_i32 in the slot table and the contract differ");
+static_assert(capacity_of(host_f32) == kHostF32Count, "host_f32 in the slot table and the contract differ");
 
 constexpr int32_t kMaxToken = 2147483647;
 
@@ -67,10 +79,10 @@ int32_t gfx_frame_finish(int32_t status) {
 
 void gfx_clear(float r, float g, float b, float a) {
     set_header(kHeaderFlags, header(kHeaderFlags) | kFlagClear);
-    gfx_cmd_f32[kClearF32 + 0] = r;
-    gfx_cmd_f32[kClearF32 + 1] = g;
-    gfx_cmd_f32[kClearF32 + 2] = b;
-    gfx_cmd_f32[kClearF32 + 3] = a;
+    gfx_cmd_f32[kClearF32 + kColourRed] = r;
+    gfx_cmd_f32[kClearF32 + kColourGreen] = g;
+    gfx_cmd_f32[kClearF32 + kColourBlue] = b;
+    gfx_cmd_f32[kClearF32 + kColourAlpha] = a;
 }
 
 int32_t gfx_order_append(int32_t kind, int32_t index) {
@@ -96,8 +108,14 @@ void gfx_rect(float x, float y, float width, float height, float r, float g, flo
         return;
     }
     const int32_t at = rect_f32(j);
-    const float values[kRecordFloats] = {x, y, width, height, r, g, b, a};
-    for (int32_t f = 0; f < kRecordFloats; ++f) gfx_cmd_f32[at + f] = values[f];
+    gfx_cmd_f32[at + kRectX] = x;
+    gfx_cmd_f32[at + kRectY] = y;
+    gfx_cmd_f32[at + kRectWidth] = width;
+    gfx_cmd_f32[at + kRectHeight] = height;
+    gfx_cmd_f32[at + kRectColour + kColourRed] = r;
+    gfx_cmd_f32[at + kRectColour + kColourGreen] = g;
+    gfx_cmd_f32[at + kRectColour + kColourBlue] = b;
+    gfx_cmd_f32[at + kRectColour + kColourAlpha] = a;
     set_header(kHeaderRects, j + 1);
 }
 
@@ -126,12 +144,16 @@ void gfx_text(int32_t font, uint32_t text, float x, float y, float r, float g, f
     text_copy_into(kBytesLane, o, text, 0, n);
     gfx_cmd_u8[o + n] = 0;
     const int32_t ints = text_i32(k);
-    gfx_cmd_i32[ints + 0] = font;
-    gfx_cmd_i32[ints + 1] = o;
-    gfx_cmd_i32[ints + 2] = n;
+    gfx_cmd_i32[ints + kTextItemFont] = font;
+    gfx_cmd_i32[ints + kTextItemOffset] = o;
+    gfx_cmd_i32[ints + kTextItemLength] = n;
     const int32_t floats = text_f32(k);
-    const float values[kTextFloats] = {x, y, r, g, b, a};
-    for (int32_t f = 0; f < kTextFloats; ++f) gfx_cmd_f32[floats + f] = values[f];
+    gfx_cmd_f32[floats + kTextItemX] = x;
+    gfx_cmd_f32[floats + kTextItemY] = y;
+    gfx_cmd_f32[floats + kTextItemColour + kColourRed] = r;
+    gfx_cmd_f32[floats + kTextItemColour + kColourGreen] = g;
+    gfx_cmd_f32[floats + kTextItemColour + kColourBlue] = b;
+    gfx_cmd_f32[floats + kTextItemColour + kColourAlpha] = a;
     set_header(kHeaderTextBytes, o + n + 1);
     set_header(kHeaderTexts, k + 1);
 }
@@ -178,13 +200,23 @@ int32_t gfx_sprite_push(int32_t token, int32_t handle, int32_t tint, int32_t res
     if (start < 0 || start >= kMaxInstances || written >= kMaxInstances - start) return 0;
     const int32_t i = start + written;
     const int32_t ints = instance_i32(i);
-    gfx_cmd_i32[ints + 0] = handle;
-    gfx_cmd_i32[ints + 1] = tint;
-    gfx_cmd_i32[ints + 2] = reserved;
+    gfx_cmd_i32[ints + kInstanceHandle] = handle;
+    gfx_cmd_i32[ints + kInstanceTint] = tint;
+    gfx_cmd_i32[ints + kInstanceReserved] = reserved;
     const int32_t floats = instance_f32(i);
-    const float values[kInstanceFloats] = {x,          y,           width,   height,  src_x,   src_y,   src_width,
-                                           src_height, pivot_x,     pivot_y, scale_x, scale_y, rotation};
-    for (int32_t f = 0; f < kInstanceFloats; ++f) gfx_cmd_f32[floats + f] = values[f];
+    gfx_cmd_f32[floats + kInstanceX] = x;
+    gfx_cmd_f32[floats + kInstanceY] = y;
+    gfx_cmd_f32[floats + kInstanceWidth] = width;
+    gfx_cmd_f32[floats + kInstanceHeight] = height;
+    gfx_cmd_f32[floats + kInstanceSourceX] = src_x;
+    gfx_cmd_f32[floats + kInstanceSourceY] = src_y;
+    gfx_cmd_f32[floats + kInstanceSourceWidth] = src_width;
+    gfx_cmd_f32[floats + kInstanceSourceHeight] = src_height;
+    gfx_cmd_f32[floats + kInstancePivotX] = pivot_x;
+    gfx_cmd_f32[floats + kInstancePivotY] = pivot_y;
+    gfx_cmd_f32[floats + kInstanceScaleX] = scale_x;
+    gfx_cmd_f32[floats + kInstanceScaleY] = scale_y;
+    gfx_cmd_f32[floats + kInstanceRotation] = rotation;
     gfx_sprite_writer_written = written + 1;
     return 1;
 }
@@ -200,14 +232,14 @@ int32_t gfx_sprite_run_end(int32_t token, int32_t count) {
     if (r < 0 || r >= kMaxRuns || n < 0 || n >= kMaxOrder) return 0;
     const int32_t start = gfx_sprite_writer_start;
     const int32_t at = run_i32(r);
-    gfx_cmd_i32[at + 0] = start;
-    gfx_cmd_i32[at + 1] = count;
-    gfx_cmd_i32[at + 2] = gfx_sprite_writer_clip;
-    gfx_cmd_i32[at + 3] = gfx_sprite_writer_material;
-    gfx_cmd_i32[at + 4] = gfx_sprite_writer_blend;
-    gfx_cmd_i32[at + 5] = gfx_sprite_writer_filter;
-    gfx_cmd_i32[at + 6] = gfx_sprite_writer_pass;
-    gfx_cmd_i32[at + 7] = gfx_sprite_writer_flags;
+    gfx_cmd_i32[at + kRunFirst] = start;
+    gfx_cmd_i32[at + kRunCount] = count;
+    gfx_cmd_i32[at + kRunClip] = gfx_sprite_writer_clip;
+    gfx_cmd_i32[at + kRunMaterial] = gfx_sprite_writer_material;
+    gfx_cmd_i32[at + kRunBlend] = gfx_sprite_writer_blend;
+    gfx_cmd_i32[at + kRunFilter] = gfx_sprite_writer_filter;
+    gfx_cmd_i32[at + kRunPass] = gfx_sprite_writer_pass;
+    gfx_cmd_i32[at + kRunFlags] = gfx_sprite_writer_flags;
     gfx_cmd_i32[order_i32(n)] = kKindRun * kOrderKindScale + r;
     set_header(kHeaderInstances, start + count);
     set_header(kHeaderRuns, r + 1);

@@ -1,6 +1,6 @@
 // The render command writer: the guest's only way to draw. Each operation
 // writes records into gfx_cmd_i32 / gfx_cmd_f32 / gfx_cmd_u8 at the places
-// fixed by gfx_layout.h, testing every bound before it writes. Records that
+// fixed by the render command layout in kelvra_guest_abi.h, testing every bound before it writes. Records that
 // do not fit are dropped and counted in the header; structural misuse makes
 // gfx_frame_finish discard the whole frame.
 #pragma once

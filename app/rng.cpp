@@ -1,7 +1,7 @@
 // The simulation's random number generator: a multiplicative recurrence
 // modulo 65537 on app.sim.rng. Every draw advances the state exactly once,
 // so the number and order of draws is part of the simulation's behaviour.
-#include "math.h"
+#include "guest_math.h"
 #include "state_slots.h"
 
 int32_t rng_draw(int32_t n) {

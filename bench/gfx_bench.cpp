@@ -19,7 +19,7 @@
 #include "frame_draw.h"
 #include "frame_validate.h"
 #include "gfx_context.h"
-#include "gfx_layout.h"
+#include "kelvra_guest_abi.h"
 #include "gfx_submit.h"
 #include "sprite_table.h"
 
@@ -256,7 +256,12 @@ int main(int argc, char** argv) {
                     per_call->second / batched->second);
     }
     benchmark::Shutdown();
-    if (g_renderer != nullptr) gfx_shutdown();
+    if (g_renderer != nullptr) {
+        gfx_shutdown();  // graphics first; the window and renderer are this program's
+        SDL_DestroyRenderer(g_renderer);
+        SDL_DestroyWindow(g_window);
+        SDL_Quit();
+    }
     if (!g_root.empty()) fs::remove_all(g_root);
     return 0;
 }

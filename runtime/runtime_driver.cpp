@@ -28,8 +28,9 @@ struct BufferSpec {
 };
 
 constexpr BufferSpec kBuffers[5] = {
-    {"host_i32", kElementI32, 768},        {"host_f32", kElementF32, 64},       {"gfx_cmd_i32", kElementI32, 67888},
-    {"gfx_cmd_f32", kElementF32, 146564}, {"gfx_cmd_u8", kElementU8, 65536},
+    {"host_i32", kElementI32, gfx_layout::kHostI32Count},  {"host_f32", kElementF32, gfx_layout::kHostF32Count},
+    {"gfx_cmd_i32", kElementI32, gfx_layout::kI32Count}, {"gfx_cmd_f32", kElementF32, gfx_layout::kF32Count},
+    {"gfx_cmd_u8", kElementU8, gfx_layout::kU8Count},
 };
 
 struct RuntimeState {

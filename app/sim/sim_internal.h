@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "math.h"
+#include "guest_math.h"
 #include "sim/sim.h"
 #include "state_slots.h"
 

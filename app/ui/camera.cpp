@@ -1,6 +1,6 @@
 #include "ui/camera.h"
 
-#include "math.h"
+#include "guest_math.h"
 #include "sim/sim.h"
 #include "state_slots.h"
 

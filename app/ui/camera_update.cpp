@@ -1,7 +1,7 @@
 // The per-tick camera: the canvas size taken from the host's display
 // metrics, and the camera's easing, following and gliding.
 #include "guest_slots.h"
-#include "math.h"
+#include "guest_math.h"
 #include "state_slots.h"
 #include "ui/camera.h"
 

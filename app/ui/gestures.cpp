@@ -3,7 +3,7 @@
 // at its press, pans the camera once it has moved far enough, and taps
 // gerbils and toys when it is released without having dragged.
 #include "game/rules.h"
-#include "math.h"
+#include "guest_math.h"
 #include "sim/sim.h"
 #include "state_slots.h"
 #include "ui/camera.h"

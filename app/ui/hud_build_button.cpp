@@ -1,7 +1,7 @@
 // The round Build button in the bottom-right corner, with a bobbing heart
 // badge while anything can be bought.
 #include "game/rules.h"
-#include "math.h"
+#include "guest_math.h"
 #include "state_slots.h"
 #include "ui/hud.h"
 #include "ui/ui_draw.h"

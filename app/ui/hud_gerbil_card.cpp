@@ -1,6 +1,6 @@
 // The card of the selected gerbil in the bottom-left corner: its name, what
 // it is doing, its food, energy and fun meters and a close button.
-#include "math.h"
+#include "guest_math.h"
 #include "sim/sim.h"
 #include "state_slots.h"
 #include "ui/camera.h"

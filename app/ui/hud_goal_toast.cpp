@@ -1,6 +1,6 @@
 // The toast that slides in below the top bar when a goal is completed and
 // shows the hearts it paid.
-#include "math.h"
+#include "guest_math.h"
 #include "state_slots.h"
 #include "ui/hud.h"
 #include "ui/ui_draw.h"

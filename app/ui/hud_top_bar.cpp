@@ -3,7 +3,7 @@
 // between them.
 #include "game/rules.h"
 #include "kelvra_guest_abi.h"
-#include "math.h"
+#include "guest_math.h"
 #include "state_slots.h"
 #include "ui/camera.h"
 #include "ui/hud.h"

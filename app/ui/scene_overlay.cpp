@@ -3,7 +3,7 @@
 // gerbil's name tag, and the heart bubbles with their flight to the counter.
 #include "game/rules.h"
 #include "kelvra_guest_abi.h"
-#include "math.h"
+#include "guest_math.h"
 #include "sim/sim.h"
 #include "state_slots.h"
 #include "ui/camera.h"

@@ -3,7 +3,7 @@
 #include "sim/sim.h"
 #include "state_slots.h"
 #include "gfx.h"
-#include "math.h"
+#include "guest_math.h"
 #include "ui/camera.h"
 #include "ui/scene_layers.h"
 #include "ui/world_draw.h"

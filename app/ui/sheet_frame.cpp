@@ -2,7 +2,7 @@
 // header with the close button and the title, and the backdrop that closes
 // the sheet on a click that nothing else took.
 #include "gfx.h"
-#include "math.h"
+#include "guest_math.h"
 #include "state_slots.h"
 #include "ui/hud.h"
 #include "ui/ui_draw.h"

@@ -1,6 +1,6 @@
 // The title sheet: the game's name, five tips and the button that starts
 // play. A new game opens with it; the help button shows it again.
-#include "math.h"
+#include "guest_math.h"
 #include "state_slots.h"
 #include "ui/hud.h"
 #include "ui/ui_draw.h"

@@ -3,7 +3,7 @@
 // (unlocked) or its price with a lock badge.
 #include "game/rules.h"
 #include "gfx.h"
-#include "math.h"
+#include "guest_math.h"
 #include "state_slots.h"
 #include "ui/hud.h"
 #include "ui/ui_draw.h"

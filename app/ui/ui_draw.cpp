@@ -2,7 +2,7 @@
 
 #include "gfx.h"
 #include "kelvra_guest_abi.h"
-#include "math.h"
+#include "guest_math.h"
 #include "state_slots.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // scopes. Misuse never stops the program: it sets a bit in ui_status_value
 // and yields an empty or clamped rectangle, and no operation indexes the
 // scope collections outside 0..31 whatever the depth slot holds.
-#include "math.h"
+#include "guest_math.h"
 #include "state_slots.h"
 #include "ui/ui_kit.h"
 

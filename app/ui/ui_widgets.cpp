@@ -1,6 +1,6 @@
 // The kit's two widgets, a round icon button and a pill-shaped text button,
 // both at the current rectangle.
-#include "math.h"
+#include "guest_math.h"
 #include "state_slots.h"
 #include "ui/ui_draw.h"
 #include "ui/ui_kit.h"

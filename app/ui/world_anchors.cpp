@@ -1,6 +1,6 @@
 #include "ui/world_anchors.h"
 
-#include "math.h"
+#include "guest_math.h"
 #include "sim/sim.h"
 #include "state_slots.h"
 

@@ -9,37 +9,16 @@
 
 namespace {
 
-struct PageCoverage {
-    int32_t columns = 0, rows = 0;  // blocks; 0 when the page has none
-    std::vector<uint8_t> marked;    // columns * rows, 1 = something visible
-};
-
-// One entry per atlas page slot, as the page table.
-PageCoverage g_pages[kCoveragePages];
-
-// Trimmed rectangles already worked out: a frame asks for the same few
-// sheet cells again and again. Any change to any mark empties the cache.
-struct CachedTrim {
-    uint32_t epoch;
-    int32_t page;
-    CoverageRect source;
-    CoverageRect trimmed;
-    bool visible;
-};
-constexpr int32_t kCacheSize = 4096;
-CachedTrim g_cache[kCacheSize];
-uint32_t g_epoch = 1;  // cache entries of another epoch are empty
-
-void changed() {
-    if (++g_epoch == 0) {
-        std::memset(g_cache, 0, sizeof g_cache);
-        g_epoch = 1;
+void changed(CoverageTable& table) {
+    if (++table.epoch == 0) {
+        std::memset(static_cast<void*>(table.cache), 0, sizeof table.cache);
+        table.epoch = 1;
     }
 }
 
-PageCoverage* coverage_of(int32_t page) {
-    if (page < 0 || page >= kCoveragePages || g_pages[page].columns == 0) return nullptr;
-    return &g_pages[page];
+PageCoverage* coverage_of(CoverageTable& table, int32_t page) {
+    if (page < 0 || page >= kCoveragePages || table.pages[page].columns == 0) return nullptr;
+    return &table.pages[page];
 }
 
 int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -87,12 +66,12 @@ bool work_out(const PageCoverage& c, const CoverageRect& s, CoverageRect* out) {
 
 }  // namespace
 
-void coverage_page_created(int32_t page, int32_t width, int32_t height) {
+void coverage_page_created(CoverageTable& table, int32_t page, int32_t width, int32_t height) {
     if (page < 0 || page >= kCoveragePages) return;
-    PageCoverage& c = g_pages[page];
+    PageCoverage& c = table.pages[page];
     c.columns = c.rows = 0;
     c.marked.clear();
-    changed();
+    changed(table);
     if (width < 1 || height < 1) return;
     const int32_t columns = (width + kCoverageBlock - 1) / kCoverageBlock;
     const int32_t rows = (height + kCoverageBlock - 1) / kCoverageBlock;
@@ -105,10 +84,10 @@ void coverage_page_created(int32_t page, int32_t width, int32_t height) {
     c.rows = rows;
 }
 
-void coverage_mark(int32_t page, int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* rgba) {
-    PageCoverage* c = coverage_of(page);
+void coverage_mark(CoverageTable& table, int32_t page, int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* rgba) {
+    PageCoverage* c = coverage_of(table, page);
     if (c == nullptr || rgba == nullptr) return;
-    changed();
+    changed(table);
     for (int32_t row = 0; row < height; ++row) {
         const int32_t py = y + row;
         if (py < 0 || py >= c->rows * kCoverageBlock) continue;
@@ -121,10 +100,10 @@ void coverage_mark(int32_t page, int32_t x, int32_t y, int32_t width, int32_t he
     }
 }
 
-void coverage_mark_all(int32_t page, int32_t x, int32_t y, int32_t width, int32_t height) {
-    PageCoverage* c = coverage_of(page);
+void coverage_mark_all(CoverageTable& table, int32_t page, int32_t x, int32_t y, int32_t width, int32_t height) {
+    PageCoverage* c = coverage_of(table, page);
     if (c == nullptr || width < 1 || height < 1) return;
-    changed();
+    changed(table);
     const int32_t bx0 = clamp(x / kCoverageBlock, 0, c->columns - 1);
     const int32_t by0 = clamp(y / kCoverageBlock, 0, c->rows - 1);
     const int32_t bx1 = clamp((x + width - 1) / kCoverageBlock, 0, c->columns - 1);
@@ -134,23 +113,23 @@ void coverage_mark_all(int32_t page, int32_t x, int32_t y, int32_t width, int32_
     }
 }
 
-void coverage_reset() {
-    for (PageCoverage& c : g_pages) {
+void coverage_reset(CoverageTable& table) {
+    for (PageCoverage& c : table.pages) {
         c.columns = c.rows = 0;
         std::vector<uint8_t>().swap(c.marked);
     }
-    changed();
+    changed(table);
 }
 
-bool coverage_trim(int32_t page, const CoverageRect& source, CoverageRect* trimmed) {
-    const PageCoverage* c = coverage_of(page);
+bool coverage_trim(CoverageTable& table, int32_t page, const CoverageRect& source, CoverageRect* trimmed) {
+    const PageCoverage* c = coverage_of(table, page);
     if (c == nullptr || !(source.w > 0) || !(source.h > 0)) {
         *trimmed = source;
         return true;
     }
-    CachedTrim& slot = g_cache[hash_of(page, source) % kCacheSize];
-    if (slot.epoch != g_epoch || slot.page != page || !same(slot.source, source)) {
-        slot.epoch = g_epoch;
+    CachedTrim& slot = table.cache[hash_of(page, source) % kCoverageCacheSize];
+    if (slot.epoch != table.epoch || slot.page != page || !same(slot.source, source)) {
+        slot.epoch = table.epoch;
         slot.page = page;
         slot.source = source;
         slot.visible = work_out(*c, source, &slot.trimmed);

@@ -17,25 +17,17 @@ namespace {
 constexpr int32_t kMinPageSize = 256;
 constexpr int32_t kMaxPageSize = 4096;
 
-int32_t g_configured_page_size = 2048;
 static_assert(kAtlasPageCapacity <= kCoveragePages, "every page slot has its coverage");
-AtlasPage g_pages[kAtlasPageCapacity];
-int32_t g_page_count = 0;
 
-SpriteRecord g_fallback{};
-bool g_fallback_ready = false;
-
-bool g_limits_read = false;
-int32_t g_max_dimension = 16384;
-int32_t g_max_pixels = 16777216;
-int32_t g_max_file_bytes = 67108864;
+GfxAtlasState& A() { return gfx_ctx().atlas; }
+CoverageTable& coverage() { return gfx_ctx().atlas.coverage; }
 
 void read_limits() {
-    if (g_limits_read) return;
-    g_max_dimension = gfx_read_switch("KELVRA_GFX_MAX_SPRITE_DIMENSION", 16384, 1, 65536);
-    g_max_pixels = gfx_read_switch("KELVRA_GFX_MAX_SPRITE_PIXELS", 16777216, 1, 2147483647);
-    g_max_file_bytes = gfx_read_switch("KELVRA_GFX_MAX_SPRITE_FILE_BYTES", 67108864, 1, 2147483647);
-    g_limits_read = true;
+    if (A().limits_read) return;
+    A().max_dimension = gfx_read_switch("KELVRA_GFX_MAX_SPRITE_DIMENSION", 16384, 1, 65536);
+    A().max_pixels = gfx_read_switch("KELVRA_GFX_MAX_SPRITE_PIXELS", 16777216, 1, 2147483647);
+    A().max_file_bytes = gfx_read_switch("KELVRA_GFX_MAX_SPRITE_FILE_BYTES", 67108864, 1, 2147483647);
+    A().limits_read = true;
 }
 
 bool power_of_two_in_range(int32_t v) { return v >= kMinPageSize && v <= kMaxPageSize && (v & (v - 1)) == 0; }
@@ -50,7 +42,7 @@ int32_t renderer_max_texture() {
 // Bytes of zeros a page is cleared with at a time: 64 rows of the widest page.
 constexpr size_t kClearBandBytes = static_cast<size_t>(kMaxPageSize) * 4 * 64;
 
-bool live_page(int32_t i) { return i >= 0 && i < g_page_count && g_pages[i].texture != nullptr; }
+bool live_page(int32_t i) { return i >= 0 && i < A().page_count && A().pages[i].texture != nullptr; }
 
 void write_pixels(SDL_Texture* texture, int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* rgba) {
     const SDL_Rect rect{x, y, w, h};
@@ -60,7 +52,7 @@ void write_pixels(SDL_Texture* texture, int32_t x, int32_t y, int32_t w, int32_t
 // A new page, cleared, with its white block and fallback image; -1 on failure.
 int32_t create_page(int32_t width, int32_t height, bool dedicated) {
     int32_t slot = 0;
-    while (slot < g_page_count && g_pages[slot].texture != nullptr) ++slot;
+    while (slot < A().page_count && A().pages[slot].texture != nullptr) ++slot;
     if (slot >= kAtlasPageCapacity) return -1;
     SDL_Texture* texture =
         SDL_CreateTexture(gfx_renderer(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width, height);
@@ -83,7 +75,7 @@ int32_t create_page(int32_t width, int32_t height, bool dedicated) {
     const uint8_t checker[16] = {255, 0, 255, 255, 24, 24, 24, 255, 24, 24, 24, 255, 255, 0, 255, 255};
     write_pixels(texture, 1, 1, 2, 2, white);
     write_pixels(texture, 5, 1, 2, 2, checker);
-    AtlasPage& page = g_pages[slot];
+    AtlasPage& page = A().pages[slot];
     page = AtlasPage{};
     page.texture = texture;
     atlas_packer_reset(page.packer, width, height);
@@ -91,23 +83,23 @@ int32_t create_page(int32_t width, int32_t height, bool dedicated) {
     page.fallback_x = 5;
     page.fallback_y = 1;
     page.dedicated = dedicated ? 1 : 0;
-    coverage_page_created(slot, width, height);
-    coverage_mark_all(slot, 1, 1, 2, 2);
-    coverage_mark_all(slot, 5, 1, 2, 2);
-    if (slot == g_page_count) ++g_page_count;
+    coverage_page_created(coverage(), slot, width, height);
+    coverage_mark_all(coverage(), slot, 1, 1, 2, 2);
+    coverage_mark_all(coverage(), slot, 5, 1, 2, 2);
+    if (slot == A().page_count) ++A().page_count;
     return slot;
 }
 
 void drop_trailing_free_pages() {
-    while (g_page_count > 0 && g_pages[g_page_count - 1].texture == nullptr) --g_page_count;
+    while (A().page_count > 0 && A().pages[A().page_count - 1].texture == nullptr) --A().page_count;
 }
 
 bool allocate_cell(int32_t w, int32_t h, int32_t& page_index, AtlasRect& cell) {
     const int32_t P = gfx_effective_page_size();
     if (P < 1) return false;
     if (w + 3 <= P && h + 8 <= P) {
-        for (int32_t i = 0; i < g_page_count; ++i) {
-            AtlasPage& page = g_pages[i];
+        for (int32_t i = 0; i < A().page_count; ++i) {
+            AtlasPage& page = A().pages[i];
             if (page.texture == nullptr || page.dedicated || page.packer.width != P || page.packer.height != P) continue;
             if (atlas_packer_take(page.packer, w, h, cell)) {
                 page_index = i;
@@ -115,7 +107,7 @@ bool allocate_cell(int32_t w, int32_t h, int32_t& page_index, AtlasRect& cell) {
             }
         }
         const int32_t fresh = create_page(P, P, false);
-        if (fresh < 0 || !atlas_packer_take(g_pages[fresh].packer, w, h, cell)) return false;
+        if (fresh < 0 || !atlas_packer_take(A().pages[fresh].packer, w, h, cell)) return false;
         page_index = fresh;
         return true;
     }
@@ -126,18 +118,18 @@ bool allocate_cell(int32_t w, int32_t h, int32_t& page_index, AtlasRect& cell) {
         return false;
     }
     const int32_t fresh = create_page(pw, ph, true);
-    if (fresh < 0 || !atlas_packer_take(g_pages[fresh].packer, w, h, cell)) return false;
+    if (fresh < 0 || !atlas_packer_take(A().pages[fresh].packer, w, h, cell)) return false;
     page_index = fresh;
     return true;
 }
 
 void give_back(int32_t page_index, const AtlasRect& cell) {
     if (!live_page(page_index)) return;
-    AtlasPage& page = g_pages[page_index];
+    AtlasPage& page = A().pages[page_index];
     if (page.dedicated) {
         SDL_DestroyTexture(page.texture);
         page = AtlasPage{};
-        coverage_page_created(page_index, 0, 0);
+        coverage_page_created(coverage(), page_index, 0, 0);
         drop_trailing_free_pages();
         return;
     }
@@ -161,8 +153,8 @@ bool upload(SpriteRecord& record, std::vector<uint8_t>& pixels, int32_t W, int32
     int32_t page_index = record.page;
     AtlasRect cell{record.cell_x, record.cell_y, record.cell_width, record.cell_height};
     bool reused = false;
-    if (live_page(record.page) && g_pages[record.page].texture == record.texture) {
-        const AtlasPage& page = g_pages[record.page];
+    if (live_page(record.page) && A().pages[record.page].texture == record.texture) {
+        const AtlasPage& page = A().pages[record.page];
         const bool right_kind = page.dedicated || (page.packer.width == P && page.packer.height == P);
         reused = right_kind && cell.w >= W + 2 && cell.h >= H + 2;
     }
@@ -190,15 +182,15 @@ bool upload(SpriteRecord& record, std::vector<uint8_t>& pixels, int32_t W, int32
         const uint8_t* last = in + static_cast<size_t>(W - 1) * 4;
         for (int32_t cx = 1 + inside; cx < cell.w; ++cx) std::memcpy(out + static_cast<size_t>(cx) * 4, last, 4);
     }
-    AtlasPage& page = g_pages[page_index];
+    AtlasPage& page = A().pages[page_index];
     const SDL_Rect rect{cell.x, cell.y, cell.w, cell.h};
     if (!SDL_UpdateTexture(page.texture, &rect, bordered.data(), cell.w * 4)) {
         if (!reused) give_back(page_index, cell);
         SDL_Log("gfx_load_sprite: SDL atlas allocation/upload failed: %s", SDL_GetError());
         return false;
     }
-    coverage_mark(page_index, cell.x, cell.y, cell.w, cell.h, bordered.data());
-    if (!reused && live_page(record.page) && g_pages[record.page].texture == record.texture) {
+    coverage_mark(coverage(), page_index, cell.x, cell.y, cell.w, cell.h, bordered.data());
+    if (!reused && live_page(record.page) && A().pages[record.page].texture == record.texture) {
         give_back(record.page, AtlasRect{record.cell_x, record.cell_y, record.cell_width, record.cell_height});
     }
     const float pw = static_cast<float>(page.packer.width), ph = static_cast<float>(page.packer.height);
@@ -253,30 +245,30 @@ bool upload(SpriteRecord& record, std::vector<uint8_t>& pixels, int32_t W, int32
 
 bool gfx_set_atlas_page_size(int32_t size) {
     if (!power_of_two_in_range(size)) return false;
-    for (int32_t i = 0; i < g_page_count; ++i) {
-        if (g_pages[i].texture != nullptr) return false;
+    for (int32_t i = 0; i < A().page_count; ++i) {
+        if (A().pages[i].texture != nullptr) return false;
     }
-    g_configured_page_size = size;
+    gfx_ctx().settings.configured_page_size = size;
     return true;
 }
 
 int32_t gfx_effective_page_size() {
     const int32_t device_max = renderer_max_texture();
-    int32_t limit = g_configured_page_size;
+    int32_t limit = gfx_ctx().settings.configured_page_size;
     if (device_max > 0 && device_max < limit) limit = device_max;
     int32_t size = 1;
     while (size * 2 <= limit) size *= 2;
-    if (!power_of_two_in_range(g_configured_page_size) || size < kMinPageSize) {
+    if (!power_of_two_in_range(gfx_ctx().settings.configured_page_size) || size < kMinPageSize) {
         SDL_SetError("sprite atlas page size cannot satisfy device limit: configured=%d device_max=%d minimum=%d",
-                     g_configured_page_size, device_max, kMinPageSize);
+                     gfx_ctx().settings.configured_page_size, device_max, kMinPageSize);
         return 0;
     }
     return size;
 }
 
-int32_t gfx_atlas_page_count() { return g_page_count; }
+int32_t gfx_atlas_page_count() { return A().page_count; }
 
-const AtlasPage* gfx_atlas_page(int32_t index) { return live_page(index) ? &g_pages[index] : nullptr; }
+const AtlasPage* gfx_atlas_page(int32_t index) { return live_page(index) ? &A().pages[index] : nullptr; }
 
 void gfx_sprite_target(const SpriteRecord& record, double multiplier, int32_t& W, int32_t& H) {
     const GfxRatio ratio = gfx_sprite_raster_ratio();
@@ -290,13 +282,13 @@ bool gfx_prepare_sprite(SpriteRecord& record, int32_t handle) {
     int32_t W = 0, H = 0;
     gfx_sprite_target(record, record.sampling_multiplier, W, H);
     if (W < 1 || H < 1) return false;
-    if (W > g_max_dimension || H > g_max_dimension) {
-        SDL_Log("gfx_load_sprite: sprite_dimensions_exceeded requested=%dx%d limit=%d", W, H, g_max_dimension);
+    if (W > A().max_dimension || H > A().max_dimension) {
+        SDL_Log("gfx_load_sprite: sprite_dimensions_exceeded requested=%dx%d limit=%d", W, H, A().max_dimension);
         return false;
     }
     const unsigned long long pixel_count = static_cast<unsigned long long>(W) * static_cast<unsigned long long>(H);
-    if (pixel_count > static_cast<unsigned long long>(g_max_pixels)) {
-        SDL_Log("gfx_load_sprite: sprite_pixels_exceeded requested=%llu limit=%d", pixel_count, g_max_pixels);
+    if (pixel_count > static_cast<unsigned long long>(A().max_pixels)) {
+        SDL_Log("gfx_load_sprite: sprite_pixels_exceeded requested=%llu limit=%d", pixel_count, A().max_pixels);
         return false;
     }
     struct stat info {};
@@ -305,8 +297,8 @@ bool gfx_prepare_sprite(SpriteRecord& record, int32_t handle) {
         return false;
     }
     const auto file_bytes = static_cast<unsigned long long>(info.st_size);
-    if (file_bytes > static_cast<unsigned long long>(g_max_file_bytes)) {
-        SDL_Log("gfx_load_sprite: sprite_file_too_large bytes=%llu limit=%d", file_bytes, g_max_file_bytes);
+    if (file_bytes > static_cast<unsigned long long>(A().max_file_bytes)) {
+        SDL_Log("gfx_load_sprite: sprite_file_too_large bytes=%llu limit=%d", file_bytes, A().max_file_bytes);
         return false;
     }
     std::vector<uint8_t> pixels;
@@ -327,7 +319,7 @@ bool gfx_prepare_sprite(SpriteRecord& record, int32_t handle) {
 }
 
 void gfx_release_sprite_cell(SpriteRecord& record) {
-    if (live_page(record.page) && g_pages[record.page].texture == record.texture) {
+    if (live_page(record.page) && A().pages[record.page].texture == record.texture) {
         give_back(record.page, AtlasRect{record.cell_x, record.cell_y, record.cell_width, record.cell_height});
     }
     record.page = -1;
@@ -335,47 +327,35 @@ void gfx_release_sprite_cell(SpriteRecord& record) {
 }
 
 SpriteRecord* gfx_fallback_sprite() {
-    if (g_fallback_ready && live_page(g_fallback.page) && g_pages[g_fallback.page].texture == g_fallback.texture) {
-        return &g_fallback;
+    if (A().fallback_ready && live_page(A().fallback.page) && A().pages[A().fallback.page].texture == A().fallback.texture) {
+        return &A().fallback;
     }
     if (gfx_renderer() == nullptr) return nullptr;
     const int32_t P = gfx_effective_page_size();
     if (P < 1) return nullptr;
     int32_t index = -1;
-    for (int32_t i = 0; i < g_page_count && index < 0; ++i) {
-        if (g_pages[i].texture != nullptr && !g_pages[i].dedicated && g_pages[i].packer.width == P) index = i;
+    for (int32_t i = 0; i < A().page_count && index < 0; ++i) {
+        if (A().pages[i].texture != nullptr && !A().pages[i].dedicated && A().pages[i].packer.width == P) index = i;
     }
     if (index < 0) index = create_page(P, P, false);
     if (index < 0) return nullptr;
-    const AtlasPage& page = g_pages[index];
-    g_fallback = SpriteRecord{};
-    g_fallback.logical_width = g_fallback.logical_height = 2;
-    g_fallback.raster_width = g_fallback.raster_height = 2;
-    g_fallback.page = index;
-    g_fallback.atlas_x = page.fallback_x;
-    g_fallback.atlas_y = page.fallback_y;
-    g_fallback.tex_left = static_cast<float>(page.fallback_x) / static_cast<float>(P);
-    g_fallback.tex_top = static_cast<float>(page.fallback_y) / static_cast<float>(P);
-    g_fallback.tex_right = static_cast<float>(page.fallback_x + 2) / static_cast<float>(P);
-    g_fallback.tex_bottom = static_cast<float>(page.fallback_y + 2) / static_cast<float>(P);
-    g_fallback.texture = page.texture;
-    g_fallback.live = 1;
-    g_fallback.sampling_multiplier = 1.0;
-    g_fallback.resource_surface_generation = gfx_surface_generation();
-    g_fallback.resource_renderer_generation = gfx_renderer_generation();
-    g_fallback_ready = true;
-    return &g_fallback;
+    const AtlasPage& page = A().pages[index];
+    A().fallback = SpriteRecord{};
+    A().fallback.logical_width = A().fallback.logical_height = 2;
+    A().fallback.raster_width = A().fallback.raster_height = 2;
+    A().fallback.page = index;
+    A().fallback.atlas_x = page.fallback_x;
+    A().fallback.atlas_y = page.fallback_y;
+    A().fallback.tex_left = static_cast<float>(page.fallback_x) / static_cast<float>(P);
+    A().fallback.tex_top = static_cast<float>(page.fallback_y) / static_cast<float>(P);
+    A().fallback.tex_right = static_cast<float>(page.fallback_x + 2) / static_cast<float>(P);
+    A().fallback.tex_bottom = static_cast<float>(page.fallback_y + 2) / static_cast<float>(P);
+    A().fallback.texture = page.texture;
+    A().fallback.live = 1;
+    A().fallback.sampling_multiplier = 1.0;
+    A().fallback.resource_surface_generation = gfx_surface_generation();
+    A().fallback.resource_renderer_generation = gfx_renderer_generation();
+    A().fallback_ready = true;
+    return &A().fallback;
 }
 
-void gfx_atlas_reset() {
-    for (int32_t i = 0; i < g_page_count; ++i) {
-        if (g_pages[i].texture != nullptr) SDL_DestroyTexture(g_pages[i].texture);
-        g_pages[i] = AtlasPage{};
-    }
-    g_page_count = 0;
-    coverage_reset();
-    g_fallback = SpriteRecord{};
-    g_fallback_ready = false;
-}
-
-void gfx_atlas_forget_limits() { g_limits_read = false; }

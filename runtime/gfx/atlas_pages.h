@@ -40,9 +40,3 @@ void gfx_release_sprite_cell(SpriteRecord& record);
 
 // The 2 x 2 checker that bad handles draw, built on first need.
 SpriteRecord* gfx_fallback_sprite();
-
-// Destroys every page texture, empties the table and forgets the fallback.
-void gfx_atlas_reset();
-// Re-reads the size limits at the next preparation; the page size request
-// stays (it is the process entry's).
-void gfx_atlas_forget_limits();

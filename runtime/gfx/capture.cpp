@@ -13,16 +13,9 @@
 
 namespace {
 
-constexpr size_t kPathChars = 1023;
+GfxCaptureState& C() { return gfx_ctx().capture; }
 
-char g_path[kPathChars + 1] = "";
-int32_t g_target_frame = 1;
-bool g_exit_after = false;
-bool g_captured = false;
-void (*g_request_quit)() = nullptr;
-int32_t g_recording_w = 0, g_recording_h = 0;
-
-bool recording() { return g_recording_w > 0 && g_recording_h > 0; }
+bool recording() { return C().recording_width > 0 && C().recording_height > 0; }
 
 // Reads the render target into a packed ARGB8888 buffer (malloc'ed; the
 // caller frees it). Null on failure.
@@ -40,9 +33,9 @@ uint32_t* read_back(int32_t* width, int32_t* height) {
     SDL_Surface* surface = SDL_RenderReadPixels(renderer, nullptr);
     SDL_Surface* converted = surface ? SDL_ConvertSurface(surface, SDL_PIXELFORMAT_ARGB8888) : nullptr;
     if (converted != nullptr && converted->w > 0 && converted->h > 0) {
-        if (recorded && (converted->w != g_recording_w || converted->h != g_recording_h)) {
+        if (recorded && (converted->w != C().recording_width || converted->h != C().recording_height)) {
             SDL_Log("recording readback dimensions mismatch: got=%dx%d expected=%dx%d", converted->w, converted->h,
-                    g_recording_w, g_recording_h);
+                    C().recording_width, C().recording_height);
         } else {
             const size_t row = static_cast<size_t>(converted->w);
             packed = static_cast<uint32_t*>(std::malloc(row * static_cast<size_t>(converted->h) * 4));
@@ -91,12 +84,12 @@ bool gfx_capture_path_is_absolute(const char* path) {
 
 void gfx_capture_configure() {
     const char* path = SDL_getenv("KELVRA_SCREENSHOT_ONCE");
-    g_path[0] = '\0';
-    if (path != nullptr) SDL_strlcpy(g_path, path, sizeof g_path);
-    g_target_frame = gfx_capture_parse_frame(SDL_getenv("KELVRA_SCREENSHOT_FRAME"));
+    C().path[0] = '\0';
+    if (path != nullptr) SDL_strlcpy(C().path, path, sizeof C().path);
+    C().target_frame = gfx_capture_parse_frame(SDL_getenv("KELVRA_SCREENSHOT_FRAME"));
     const char* exit_after = SDL_getenv("KELVRA_EXIT_AFTER_SCREENSHOT");
-    g_exit_after = exit_after != nullptr && exit_after[0] == '1';
-    g_captured = false;
+    C().exit_after = exit_after != nullptr && exit_after[0] == '1';
+    C().captured = false;
 }
 
 int32_t gfx_capture_frame(const char* path, bool as_png) {
@@ -122,35 +115,27 @@ int32_t gfx_capture_frame(const char* path, bool as_png) {
 }
 
 void gfx_capture_hook() {
-    if (g_captured || g_path[0] == '\0') return;
-    if (gfx_presented_frames() + 1 != static_cast<uint64_t>(g_target_frame)) return;
-    if (gfx_capture_frame(g_path, gfx_capture_path_is_png(g_path)) == 1) {
-        g_captured = true;
+    if (C().captured || C().path[0] == '\0') return;
+    if (gfx_presented_frames() + 1 != static_cast<uint64_t>(C().target_frame)) return;
+    if (gfx_capture_frame(C().path, gfx_capture_path_is_png(C().path)) == 1) {
+        C().captured = true;
         const char* stage = SDL_getenv("KELVRA_PARITY_CAPTURE_STAGE");
         if (stage != nullptr && stage[0] != '\0') {
             SDL_Log("Kelvra parity capture: stage=%s path=%s frame=%d backend=%s surface_generation=%u "
                     "renderer_generation=%u",
-                    stage, g_path, g_target_frame, "sdl", gfx_surface_generation(), gfx_renderer_generation());
+                    stage, C().path, C().target_frame, "sdl", gfx_surface_generation(), gfx_renderer_generation());
         }
     } else {
-        SDL_Log("failed to capture screenshot: %s", g_path);
+        SDL_Log("failed to capture screenshot: %s", C().path);
     }
-    if (g_exit_after && g_request_quit != nullptr) g_request_quit();
+    if (C().exit_after && gfx_ctx().settings.request_quit != nullptr) gfx_ctx().settings.request_quit();
 }
 
-bool gfx_capture_done() { return g_captured; }
+bool gfx_capture_done() { return C().captured; }
 
-void gfx_capture_set_quit_request(void (*request_quit)()) { g_request_quit = request_quit; }
+void gfx_capture_set_quit_request(void (*request_quit)()) { gfx_ctx().settings.request_quit = request_quit; }
 
 void gfx_capture_set_recording(int32_t width, int32_t height) {
-    g_recording_w = width;
-    g_recording_h = height;
-}
-
-void gfx_capture_reset() {
-    g_path[0] = '\0';
-    g_target_frame = 1;
-    g_exit_after = false;
-    g_captured = false;
-    g_recording_w = g_recording_h = 0;
+    C().recording_width = width;
+    C().recording_height = height;
 }

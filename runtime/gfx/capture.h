@@ -39,6 +39,3 @@ bool gfx_capture_path_is_absolute(const char* path);
 // tells whether presentation is recorded at a fixed size (0 x 0 when not).
 void gfx_capture_set_quit_request(void (*request_quit)());
 void gfx_capture_set_recording(int32_t width, int32_t height);
-
-// Forgets the settings and the captured flag (graphics shutdown).
-void gfx_capture_reset();

@@ -19,40 +19,21 @@
 namespace {
 
 constexpr int32_t kGenerationModulo = 1 << 25;
-constexpr int32_t kFirstChar = 32;
-constexpr int32_t kGlyphCount = 95;
+constexpr int32_t kFirstChar = kFontFirstChar;
+constexpr int32_t kGlyphCount = kFontGlyphCount;
 
-struct FontSlot {
-    uint8_t loaded;
-    stbtt_fontinfo info;
-    unsigned char* bytes;
-    float em_scale;
-    int32_t ascent, descent, line_gap;
-    SDL_Texture* texture;
-    stbtt_bakedchar glyphs[kGlyphCount];
-    int32_t logical_size, raster_size, atlas_size;
-    float raster_scale;
-    int32_t needs_rebake;
-    uint32_t resource_surface_generation, resource_renderer_generation;
-    int32_t generation;
-    int32_t retired;
-    int32_t reference_count;
-    char path[1024];
-    int64_t file_length;
-};
-
-FontSlot g_fonts[kFontSlots];
+FontSlot* fonts() { return gfx_ctx().fonts.slots; }
 
 FontSlot* lookup(int32_t handle) {
     if (handle <= 0) return nullptr;
     const int32_t slot = (handle & 0x3F) - 1;
     if (slot < 0 || slot >= kFontSlots) return nullptr;
-    FontSlot& f = g_fonts[slot];
+    FontSlot& f = fonts()[slot];
     if (!f.loaded || f.retired || f.generation != ((handle >> 6) & (kGenerationModulo - 1))) return nullptr;
     return &f;
 }
 
-int32_t handle_of(int32_t slot) { return (slot + 1) | (g_fonts[slot].generation << 6); }
+int32_t handle_of(int32_t slot) { return (slot + 1) | (fonts()[slot].generation << 6); }
 
 void clear_keeping_generation(FontSlot& f) {
     const int32_t generation = f.generation, retired = f.retired;
@@ -184,13 +165,13 @@ bool read_file(const char* resolved, unsigned char*& bytes, int64_t& length) {
 bool ready(FontSlot* f) {
     if (f == nullptr) return false;
     for (int32_t s = 0; s < kFontSlots; ++s) {
-        if (g_fonts[s].loaded && g_fonts[s].needs_rebake && !bake(g_fonts[s], s)) return false;
+        if (fonts()[s].loaded && fonts()[s].needs_rebake && !bake(fonts()[s], s)) return false;
     }
     return true;
 }
 
 void release_slot(int32_t s) {
-    FontSlot& f = g_fonts[s];
+    FontSlot& f = fonts()[s];
     if (f.texture != nullptr) SDL_DestroyTexture(f.texture);
     std::free(f.bytes);
     const int32_t generation = (f.generation + 1) % kGenerationModulo;
@@ -218,7 +199,7 @@ int32_t kelvra_load_font(const char* path, int32_t logical_size) {
     int64_t length = 0;
     if (!read_file(resolved, bytes, length)) return 0;
     for (int32_t s = 0; s < kFontSlots; ++s) {
-        FontSlot& f = g_fonts[s];
+        FontSlot& f = fonts()[s];
         if (f.loaded && f.logical_size == logical_size && std::strcmp(f.path, resolved) == 0 &&
             f.file_length == length && std::memcmp(f.bytes, bytes, static_cast<size_t>(length)) == 0) {
             std::free(bytes);
@@ -232,14 +213,14 @@ int32_t kelvra_load_font(const char* path, int32_t logical_size) {
     }
     int32_t slot = -1;
     for (int32_t s = 0; s < kFontSlots && slot < 0; ++s) {
-        if (!g_fonts[s].loaded && !g_fonts[s].retired) slot = s;
+        if (!fonts()[s].loaded && !fonts()[s].retired) slot = s;
     }
     if (slot < 0) {
         std::free(bytes);
         SDL_Log("kelvra_load_font: no free font slots");
         return 0;
     }
-    FontSlot& f = g_fonts[slot];
+    FontSlot& f = fonts()[slot];
     clear_keeping_generation(f);
     int32_t ascent = 0, descent = 0, gap = 0;
     // stb_truetype reads the file without bounds: it is handed only bytes
@@ -281,7 +262,7 @@ void kelvra_gfx_release_font(int32_t handle) {
         --f->reference_count;
         return;
     }
-    release_slot(static_cast<int32_t>(f - g_fonts));
+    release_slot(static_cast<int32_t>(f - fonts()));
 }
 
 int32_t gfx_fonts_ready(int32_t handle) { return ready(lookup(handle)) ? 1 : 0; }
@@ -336,21 +317,6 @@ bool gfx_font_info(int32_t handle, GfxFontInfo& info) {
     info = {f->logical_size, f->raster_size, f->atlas_size, f->reference_count, f->raster_scale,
             f->em_scale,     f->ascent,      f->descent,    f->line_gap};
     return true;
-}
-
-void gfx_mark_fonts_for_rebake() {
-    for (FontSlot& f : g_fonts) {
-        if (f.loaded) f.needs_rebake = 1;
-    }
-}
-
-void gfx_fonts_shutdown() {
-    for (int32_t s = 0; s < kFontSlots; ++s) {
-        if (g_fonts[s].loaded) {
-            g_fonts[s].reference_count = 1;
-            release_slot(s);
-        }
-    }
 }
 
 // ---- the guest's services ------------------------------------------------------------

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-inline constexpr int32_t kFontSlots = 32;
+#include "font_slot.h"
 
 int32_t kelvra_load_font(const char* path, int32_t logical_size);
 void kelvra_gfx_release_font(int32_t handle);
@@ -21,7 +21,3 @@ struct GfxFontInfo {
     int32_t ascent, descent, line_gap;
 };
 bool gfx_font_info(int32_t handle, GfxFontInfo& info);
-
-void gfx_mark_fonts_for_rebake();
-// Releases every font with its reference count forced to 1.
-void gfx_fonts_shutdown();

@@ -10,7 +10,6 @@
 #include "capture.h"
 #include "fonts.h"
 #include "gfx_context.h"
-#include "gfx_layout.h"
 #include "perf_overlay.h"
 #include "sprite_table.h"
 
@@ -18,71 +17,49 @@ using namespace gfx_layout;
 
 namespace {
 
-constexpr int32_t kBatchQuads = 2048;
+constexpr int32_t kBatchQuads = kGfxBatchQuads;
 constexpr int32_t kLookAhead = 2048;
 
-struct ClipRect {
-    float x, y, w, h;
-};
+using ClipRect = GfxClipRect;
 
-ClipRect g_clips[kMaxClipDepth];
-int32_t g_clip_depth = 0;
-
-float g_lines[kMaxLinesAndRects][kRecordFloats];
-int32_t g_line_count = 0;
-
-SDL_Vertex g_vertices[kBatchQuads * 4];
-int g_indices[kBatchQuads * 6];
-bool g_indices_built = false;
-int32_t g_batch_quads = 0;
-int32_t g_batch_page = -1;
-
-bool g_usable = false;
-// Whether the renderer is SDL's software one, taken at every frame start.
-bool g_software = false;
-// Benchmarks only: ordered runs and rectangles drawn one call each, in order,
-// to compare against the batched path.
-bool g_one_call_per_quad = false;
-bool g_events_processed = false;
-uint64_t g_presented = 0;
-uint64_t g_stamp = 0;
-int32_t g_geometry_calls = 0;
+GfxDrawScratch& D() { return gfx_ctx().draw; }
+GfxCounters& counters() { return gfx_ctx().counters; }
 
 SDL_Renderer* R() { return gfx_renderer(); }
 
 Uint8 byte_of(float v) { return static_cast<Uint8>(v * 255.0f); }
 
 void build_indices() {
-    if (g_indices_built) return;
+    if (D().indices_built) return;
     for (int q = 0; q < kBatchQuads; ++q) {
         const int v = 4 * q;
         const int i[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
-        for (int k = 0; k < 6; ++k) g_indices[6 * q + k] = i[k];
+        for (int k = 0; k < 6; ++k) D().indices[6 * q + k] = i[k];
     }
-    g_indices_built = true;
+    D().indices_built = true;
 }
 
 void flush_lines() {
-    if (g_line_count == 0) return;
+    if (D().line_count == 0) return;
     SDL_SetRenderDrawBlendMode(R(), SDL_BLENDMODE_BLEND);
-    for (int32_t i = 0; i < g_line_count; ++i) {
-        const float* l = g_lines[i];
-        SDL_SetRenderDrawColor(R(), byte_of(l[4]), byte_of(l[5]), byte_of(l[6]), byte_of(l[7]));
-        SDL_RenderLine(R(), l[0], l[1], l[2], l[3]);
+    for (int32_t i = 0; i < D().line_count; ++i) {
+        const float* l = D().lines[i];
+        SDL_SetRenderDrawColor(R(), byte_of(l[kLineColour + kColourRed]), byte_of(l[kLineColour + kColourGreen]), byte_of(l[kLineColour + kColourBlue]), byte_of(l[kLineColour + kColourAlpha]));
+        SDL_RenderLine(R(), l[kLineX0], l[kLineY0], l[kLineX1], l[kLineY1]);
     }
-    g_line_count = 0;
+    D().line_count = 0;
 }
 
 void flush_batch() {
-    const AtlasPage* page = gfx_atlas_page(g_batch_page);
-    if (g_batch_quads > 0 && page != nullptr) {
+    const AtlasPage* page = gfx_atlas_page(D().batch_page);
+    if (D().batch_quads > 0 && page != nullptr) {
         SDL_SetTextureColorMod(page->texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(page->texture, 255);
         SDL_SetTextureBlendMode(page->texture, SDL_BLENDMODE_BLEND);
-        SDL_RenderGeometry(R(), page->texture, g_vertices, 4 * g_batch_quads, g_indices, 6 * g_batch_quads);
-        ++g_geometry_calls;
+        SDL_RenderGeometry(R(), page->texture, D().vertices, 4 * D().batch_quads, D().indices, 6 * D().batch_quads);
+        ++counters().geometry_calls;
     }
-    g_batch_quads = 0;
+    D().batch_quads = 0;
 }
 
 void apply_clip(const ClipRect* c) {
@@ -96,16 +73,16 @@ void apply_clip(const ClipRect* c) {
     SDL_SetRenderClipRect(R(), &rect);
 }
 
-void apply_top() { apply_clip(g_clip_depth > 0 ? &g_clips[g_clip_depth - 1] : nullptr); }
+void apply_top() { apply_clip(D().clip_depth > 0 ? &D().clips[D().clip_depth - 1] : nullptr); }
 
 // The clip clamped to the logical area and intersected with the top of the stack.
 ClipRect clamped_clip(const float* c) {
     const GfxDisplay& d = gfx_display();
-    float x = std::fmax(c[0], 0.0f), y = std::fmax(c[1], 0.0f);
-    float right = std::fmin(c[0] + c[2], static_cast<float>(d.logical_width));
-    float bottom = std::fmin(c[1] + c[3], static_cast<float>(d.logical_height));
-    if (g_clip_depth > 0) {
-        const ClipRect& t = g_clips[g_clip_depth - 1];
+    float x = std::fmax(c[kClipX], 0.0f), y = std::fmax(c[kClipY], 0.0f);
+    float right = std::fmin(c[kClipX] + c[kClipWidth], static_cast<float>(d.logical_width));
+    float bottom = std::fmin(c[kClipY] + c[kClipHeight], static_cast<float>(d.logical_height));
+    if (D().clip_depth > 0) {
+        const ClipRect& t = D().clips[D().clip_depth - 1];
         x = std::fmax(x, t.x);
         y = std::fmax(y, t.y);
         right = std::fmin(right, t.x + t.w);
@@ -115,15 +92,15 @@ ClipRect clamped_clip(const float* c) {
 }
 
 void push_clip(const float* f32, int32_t index) {
-    if (g_clip_depth >= kMaxClipDepth) return;
-    g_clips[g_clip_depth] = clamped_clip(f32 + clip_f32(index));
-    ++g_clip_depth;
+    if (D().clip_depth >= kMaxClipDepth) return;
+    D().clips[D().clip_depth] = clamped_clip(f32 + clip_f32(index));
+    ++D().clip_depth;
     apply_top();
 }
 
 void pop_clip() {
-    if (g_clip_depth <= 0) return;
-    --g_clip_depth;
+    if (D().clip_depth <= 0) return;
+    --D().clip_depth;
     apply_top();
 }
 
@@ -142,7 +119,7 @@ SpriteRecord* sprite_for(int32_t handle) {
 
 // The source rectangle in raster pixels (not yet offset into the atlas).
 bool map_source(const SpriteRecord& s, const float* f, SDL_FRect& out) {
-    const float sx = f[4], sy = f[5], sw = f[6], sh = f[7];
+    const float sx = f[kInstanceSourceX], sy = f[kInstanceSourceY], sw = f[kInstanceSourceWidth], sh = f[kInstanceSourceHeight];
     if (sw == 0.0f && sh == 0.0f) {
         out = {0, 0, static_cast<float>(s.raster_width), static_cast<float>(s.raster_height)};
         return out.w > 0 && out.h > 0;
@@ -163,9 +140,9 @@ SDL_FColor tint_colour(int32_t tint) {
 }
 
 void add_quad(const SDL_FPoint (&pos)[4], SDL_FColor colour, const SDL_FPoint (&uv)[4]) {
-    SDL_Vertex* v = g_vertices + 4 * g_batch_quads;
+    SDL_Vertex* v = D().vertices + 4 * D().batch_quads;
     for (int k = 0; k < 4; ++k) v[k] = {pos[k], colour, uv[k]};
-    if (++g_batch_quads >= kBatchQuads) flush_batch();
+    if (++D().batch_quads >= kBatchQuads) flush_batch();
 }
 
 // The part of an instance that is drawn: its source rectangle in atlas
@@ -179,7 +156,7 @@ struct DrawnPart {
 bool drawn_part(const SpriteRecord& s, const SDL_FRect& src, float w, float h, DrawnPart& out) {
     const CoverageRect whole{src.x + static_cast<float>(s.atlas_x), src.y + static_cast<float>(s.atlas_y), src.w, src.h};
     CoverageRect t;
-    if (!coverage_trim(s.page, whole, &t)) return false;
+    if (!coverage_trim(gfx_ctx().atlas.coverage, s.page, whole, &t)) return false;
     out.source = {t.x, t.y, t.w, t.h};
     out.x0 = (t.x - whole.x) / whole.w * w;
     out.y0 = (t.y - whole.y) / whole.h * h;
@@ -197,10 +174,10 @@ bool drawn_part(const SpriteRecord& s, const SDL_FRect& src, float w, float h, D
 // about its pivot, as the corners of the batched quad.
 void draw_turned_now(const AtlasPage& page, const DrawnPart& part, const float* f, int32_t tint) {
     flush_batch();
-    const float px = f[8], py = f[9], sx = f[10], sy = f[11];
+    const float px = f[kInstancePivotX], py = f[kInstancePivotY], sx = f[kInstanceScaleX], sy = f[kInstanceScaleY];
     const float left = std::fmin((part.x0 - px) * sx, (part.x1 - px) * sx);
     const float top = std::fmin((part.y0 - py) * sy, (part.y1 - py) * sy);
-    const SDL_FRect dst{f[0] + px + left, f[1] + py + top, std::fabs((part.x1 - part.x0) * sx),
+    const SDL_FRect dst{f[kInstanceX] + px + left, f[kInstanceY] + py + top, std::fabs((part.x1 - part.x0) * sx),
                         std::fabs((part.y1 - part.y0) * sy)};
     const SDL_FPoint centre{-left, -top};
     int flip = SDL_FLIP_NONE;
@@ -210,60 +187,60 @@ void draw_turned_now(const AtlasPage& page, const DrawnPart& part, const float* 
     SDL_SetTextureColorModFloat(page.texture, colour.r, colour.g, colour.b);
     SDL_SetTextureAlphaModFloat(page.texture, colour.a);
     SDL_SetTextureBlendMode(page.texture, SDL_BLENDMODE_BLEND);
-    SDL_RenderTextureRotated(R(), page.texture, &part.source, &dst, f[12], &centre,
+    SDL_RenderTextureRotated(R(), page.texture, &part.source, &dst, f[kInstanceRotation], &centre,
                              static_cast<SDL_FlipMode>(flip));
 }
 
 void add_instance(const int32_t* i32, const float* f32, int32_t i) {
     const int32_t* ints = i32 + instance_i32(i);
     const float* f = f32 + instance_f32(i);
-    SpriteRecord* s = sprite_for(ints[0]);
+    SpriteRecord* s = sprite_for(ints[kInstanceHandle]);
     if (s == nullptr) return;
-    if (s->page != g_batch_page) flush_batch();
-    g_batch_page = s->page;
-    const float w = f[2], h = f[3];
+    if (s->page != D().batch_page) flush_batch();
+    D().batch_page = s->page;
+    const float w = f[kInstanceWidth], h = f[kInstanceHeight];
     SDL_FRect src;
-    if (w <= 0 || h <= 0 || f[10] == 0 || f[11] == 0 || !map_source(*s, f, src)) return;
+    if (w <= 0 || h <= 0 || f[kInstanceScaleX] == 0 || f[kInstanceScaleY] == 0 || !map_source(*s, f, src)) return;
     const AtlasPage* page = gfx_atlas_page(s->page);
     if (page == nullptr) return;
     // Only the part of the cell that can show anything is drawn.
     DrawnPart part;
     if (!drawn_part(*s, src, w, h, part)) return;
-    const float px = f[8], py = f[9], sx = f[10], sy = f[11];
-    const float theta = f[12] * 0.017453292f;
+    const float px = f[kInstancePivotX], py = f[kInstancePivotY], sx = f[kInstanceScaleX], sy = f[kInstanceScaleY];
+    const float theta = f[kInstanceRotation] * 0.017453292f;
     const float c = std::cos(theta), sn = std::sin(theta);
-    if (g_software && (sn != 0.0f || c != 1.0f)) {
-        draw_turned_now(*page, part, f, ints[1]);
+    if (D().software && (sn != 0.0f || c != 1.0f)) {
+        draw_turned_now(*page, part, f, ints[kInstanceTint]);
         return;
     }
     const float corners[4][2] = {{part.x0, part.y0}, {part.x1, part.y0}, {part.x1, part.y1}, {part.x0, part.y1}};
     SDL_FPoint pos[4];
     for (int k = 0; k < 4; ++k) {
         const float dx = (corners[k][0] - px) * sx, dy = (corners[k][1] - py) * sy;
-        pos[k] = {f[0] + px + dx * c - dy * sn, f[1] + py + dx * sn + dy * c};
+        pos[k] = {f[kInstanceX] + px + dx * c - dy * sn, f[kInstanceY] + py + dx * sn + dy * c};
     }
     const float pw = static_cast<float>(page->packer.width), ph = static_cast<float>(page->packer.height);
     const float u0 = part.source.x / pw, v0 = part.source.y / ph;
     const float u1 = (part.source.x + part.source.w) / pw, v1 = (part.source.y + part.source.h) / ph;
     const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-    add_quad(pos, tint_colour(ints[1]), uv);
+    add_quad(pos, tint_colour(ints[kInstanceTint]), uv);
 }
 
 void fill_rect_now(const float* r) {
-    if (r[2] <= 0 || r[3] <= 0) return;
+    if (r[kRectWidth] <= 0 || r[kRectHeight] <= 0) return;
     // An opaque colour blends to itself: filling without blending gives the
     // same pixels, and on the software renderer it is a plain fill instead
     // of a blend of every pixel (the interface's panels are large).
-    const Uint8 alpha = byte_of(r[7]);
+    const Uint8 alpha = byte_of(r[kRectColour + kColourAlpha]);
     SDL_SetRenderDrawBlendMode(R(), alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(R(), byte_of(r[4]), byte_of(r[5]), byte_of(r[6]), alpha);
-    const SDL_FRect rect{r[0], r[1], r[2], r[3]};
+    SDL_SetRenderDrawColor(R(), byte_of(r[kRectColour + kColourRed]), byte_of(r[kRectColour + kColourGreen]), byte_of(r[kRectColour + kColourBlue]), alpha);
+    const SDL_FRect rect{r[kRectX], r[kRectY], r[kRectWidth], r[kRectHeight]};
     SDL_RenderFillRect(R(), &rect);
 }
 
 // The page a rectangle borrows its white texel from, or -1.
 int32_t page_for_rect(const int32_t* i32, const GfxCounts& c, int32_t from) {
-    if (g_batch_page >= 0) return g_batch_page;
+    if (D().batch_page >= 0) return D().batch_page;
     const int32_t end = from + kLookAhead < c.order ? from + kLookAhead : c.order;
     for (int32_t n = from; n < end; ++n) {
         const int32_t entry = i32[order_i32(n)];
@@ -288,7 +265,7 @@ void add_rect(const int32_t* i32, const float* f32, const GfxCounts& c, int32_t 
     // stretched over it, a scaled blit; filling it directly draws the same
     // colour several times faster. Geometry is drawn quad by quad there
     // anyway, so nothing is lost by leaving the batch.
-    if (g_one_call_per_quad || g_software) {
+    if (gfx_ctx().settings.one_call_per_quad || D().software) {
         flush_batch();
         fill_rect_now(r);
         return;
@@ -299,31 +276,31 @@ void add_rect(const int32_t* i32, const float* f32, const GfxCounts& c, int32_t 
         fill_rect_now(r);
         return;
     }
-    if (page_index != g_batch_page) flush_batch();
-    g_batch_page = page_index;
+    if (page_index != D().batch_page) flush_batch();
+    D().batch_page = page_index;
     const float pw = static_cast<float>(page->packer.width), ph = static_cast<float>(page->packer.height);
     const SDL_FPoint texel{(static_cast<float>(page->white_x) + 0.5f) / pw, (static_cast<float>(page->white_y) + 0.5f) / ph};
-    const SDL_FPoint pos[4] = {{r[0], r[1]}, {r[0] + r[2], r[1]}, {r[0] + r[2], r[1] + r[3]}, {r[0], r[1] + r[3]}};
+    const SDL_FPoint pos[4] = {{r[kRectX], r[kRectY]}, {r[kRectX] + r[kRectWidth], r[kRectY]}, {r[kRectX] + r[kRectWidth], r[kRectY] + r[kRectHeight]}, {r[kRectX], r[kRectY] + r[kRectHeight]}};
     const SDL_FPoint uv[4] = {texel, texel, texel, texel};
-    add_quad(pos, SDL_FColor{r[4], r[5], r[6], r[7]}, uv);
+    add_quad(pos, SDL_FColor{r[kRectColour + kColourRed], r[kRectColour + kColourGreen], r[kRectColour + kColourBlue], r[kRectColour + kColourAlpha]}, uv);
 }
 
 void draw_sprite_now(const int32_t* i32, const float* f32, int32_t i);
 
 void batch_run(const int32_t* i32, const float* f32, const GfxCounts& c, int32_t r) {
     const int32_t* run = i32 + run_i32(r);
-    const int32_t clip = run[2];
+    const int32_t clip = run[kRunClip];
     if (clip != -1) {
         flush_batch();
         if (clip >= 0 && clip < c.clips) {
             const ClipRect rect = clamped_clip(f32 + clip_f32(clip));
             apply_clip(&rect);
         }
-        g_batch_page = -1;
+        D().batch_page = -1;
     }
-    for (int32_t i = run[0]; i < run[0] + run[1] && i < c.instances; ++i) {
+    for (int32_t i = run[kRunFirst]; i < run[kRunFirst] + run[kRunCount] && i < c.instances; ++i) {
         if (i < 0) continue;
-        if (g_one_call_per_quad) {
+        if (gfx_ctx().settings.one_call_per_quad) {
             draw_sprite_now(i32, f32, i);
         } else {
             add_instance(i32, f32, i);
@@ -332,7 +309,7 @@ void batch_run(const int32_t* i32, const float* f32, const GfxCounts& c, int32_t
     if (clip != -1) {
         flush_batch();
         apply_top();
-        g_batch_page = -1;
+        D().batch_page = -1;
     }
 }
 
@@ -352,23 +329,23 @@ int32_t geometry_batcher(const int32_t* i32, const float* f32, const GfxCounts& 
         }
     }
     flush_batch();
-    g_batch_page = -1;
+    D().batch_page = -1;
     return n;
 }
 
 double needed_multiplier(const SpriteRecord& s, const float* f) {
-    const double sw = f[6] > 0 ? static_cast<double>(f[6]) : static_cast<double>(s.logical_width);
-    const double sh = f[7] > 0 ? static_cast<double>(f[7]) : static_cast<double>(s.logical_height);
-    const double m = std::fmax(std::fabs(static_cast<double>(f[2]) * f[10]) / sw, std::fabs(static_cast<double>(f[3]) * f[11]) / sh);
+    const double sw = f[kInstanceSourceWidth] > 0 ? static_cast<double>(f[kInstanceSourceWidth]) : static_cast<double>(s.logical_width);
+    const double sh = f[kInstanceSourceHeight] > 0 ? static_cast<double>(f[kInstanceSourceHeight]) : static_cast<double>(s.logical_height);
+    const double m = std::fmax(std::fabs(static_cast<double>(f[kInstanceWidth]) * f[kInstanceScaleX]) / sw, std::fabs(static_cast<double>(f[kInstanceHeight]) * f[kInstanceScaleY]) / sh);
     return std::isfinite(m) && m >= 1.0 ? m : 1.0;
 }
 
 void draw_sprite_now(const int32_t* i32, const float* f32, int32_t i) {
     const int32_t* ints = i32 + instance_i32(i);
     const float* f = f32 + instance_f32(i);
-    const float w = f[2], h = f[3], px = f[8], py = f[9], sx = f[10], sy = f[11];
+    const float w = f[kInstanceWidth], h = f[kInstanceHeight], px = f[kInstancePivotX], py = f[kInstancePivotY], sx = f[kInstanceScaleX], sy = f[kInstanceScaleY];
     if (w <= 0 || h <= 0 || sx == 0 || sy == 0) return;
-    SpriteRecord* s = gfx_lookup_sprite(ints[0]);
+    SpriteRecord* s = gfx_lookup_sprite(ints[kInstanceHandle]);
     if (s == nullptr) s = gfx_fallback_sprite();
     if (s == nullptr || s->texture == nullptr) return;
     if (s->path != nullptr) {
@@ -376,7 +353,7 @@ void draw_sprite_now(const int32_t* i32, const float* f32, int32_t i) {
         int32_t W = 0, H = 0;
         gfx_sprite_target(*s, s->sampling_multiplier, W, H);
         if (s->needs_preparation && !(W == s->failed_raster_width && H == s->failed_raster_height)) {
-            gfx_prepare_sprite(*s, ints[0]);
+            gfx_prepare_sprite(*s, ints[kInstanceHandle]);
         }
     }
     if (s->resource_surface_generation != gfx_surface_generation() ||
@@ -384,7 +361,7 @@ void draw_sprite_now(const int32_t* i32, const float* f32, int32_t i) {
         SDL_Log("Kelvra renderer rejected stale sprite: handle=%d path=%s logical=%dx%d raster=%dx%d backend=%s "
                 "surface_generation=%u resource_surface_generation=%u renderer_generation=%u "
                 "resource_renderer_generation=%u",
-                ints[0], s->path ? s->path : "<fallback>", s->logical_width, s->logical_height, s->raster_width,
+                ints[kInstanceHandle], s->path ? s->path : "<fallback>", s->logical_width, s->logical_height, s->raster_width,
                 s->raster_height, "sdl", gfx_surface_generation(), s->resource_surface_generation,
                 gfx_renderer_generation(), s->resource_renderer_generation);
         return;
@@ -394,22 +371,22 @@ void draw_sprite_now(const int32_t* i32, const float* f32, int32_t i) {
     src.x += static_cast<float>(s->atlas_x);
     src.y += static_cast<float>(s->atlas_y);
     const float apx = std::fabs(px * sx), apy = std::fabs(py * sy);
-    const SDL_FRect dst{f[0] + px - apx, f[1] + py - apy, std::fabs(w * sx), std::fabs(h * sy)};
+    const SDL_FRect dst{f[kInstanceX] + px - apx, f[kInstanceY] + py - apy, std::fabs(w * sx), std::fabs(h * sy)};
     const SDL_FPoint centre{apx, apy};
     int flip = SDL_FLIP_NONE;
     if (sx < 0) flip |= SDL_FLIP_HORIZONTAL;
     if (sy < 0) flip |= SDL_FLIP_VERTICAL;
-    const auto t = static_cast<uint32_t>(ints[1]);
+    const auto t = static_cast<uint32_t>(ints[kInstanceTint]);
     SDL_SetTextureColorMod(s->texture, static_cast<Uint8>(t >> 24), static_cast<Uint8>(t >> 16), static_cast<Uint8>(t >> 8));
     SDL_SetTextureAlphaMod(s->texture, static_cast<Uint8>(t));
-    SDL_RenderTextureRotated(R(), s->texture, &src, &dst, f[12], &centre, static_cast<SDL_FlipMode>(flip));
+    SDL_RenderTextureRotated(R(), s->texture, &src, &dst, f[kInstanceRotation], &centre, static_cast<SDL_FlipMode>(flip));
 }
 
 void draw_text_item(const int32_t* i32, const float* f32, const uint8_t* u8, const GfxCounts& c, int32_t k) {
     const int32_t* item = i32 + text_i32(k);
-    if (item[0] < 1 || u8 == nullptr || !gfx_text_span_valid(i32, c, k)) return;
+    if (item[kTextItemFont] < 1 || u8 == nullptr || !gfx_text_span_valid(i32, c, k)) return;
     const float* f = f32 + text_f32(k);
-    gfx_draw_text(item[0], reinterpret_cast<const char*>(u8 + item[1]), f[0], f[1], f[2], f[3], f[4], f[5]);
+    gfx_draw_text(item[kTextItemFont], reinterpret_cast<const char*>(u8 + item[kTextItemOffset]), f[kTextItemX], f[kTextItemY], f[kTextItemColour + kColourRed], f[kTextItemColour + kColourGreen], f[kTextItemColour + kColourBlue], f[kTextItemColour + kColourAlpha]);
 }
 
 void clear(const float* f32) {
@@ -417,7 +394,7 @@ void clear(const float* f32) {
     SDL_SetRenderDrawBlendMode(R(), SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(R(), 0, 0, 0, 255);
     SDL_RenderClear(R());
-    SDL_SetRenderDrawColor(R(), byte_of(f32[0]), byte_of(f32[1]), byte_of(f32[2]), byte_of(f32[3]));
+    SDL_SetRenderDrawColor(R(), byte_of(f32[kClearF32 + kColourRed]), byte_of(f32[kClearF32 + kColourGreen]), byte_of(f32[kClearF32 + kColourBlue]), byte_of(f32[kClearF32 + kColourAlpha]));
     const SDL_FRect all{0, 0, static_cast<float>(d.logical_width), static_cast<float>(d.logical_height)};
     SDL_RenderFillRect(R(), &all);
     SDL_SetRenderDrawBlendMode(R(), SDL_BLENDMODE_BLEND);
@@ -436,32 +413,32 @@ void resolve_sprites(const int32_t* i32, const float* f32, const GfxCounts& c) {
     for (int32_t i = 0; i < c.instances; ++i) {
         SpriteRecord* s = gfx_lookup_sprite(i32[instance_i32(i)]);
         if (s == nullptr) continue;
-        if (s->frame_stamp != g_stamp) {
-            s->frame_stamp = g_stamp;
+        if (s->frame_stamp != counters().stamp) {
+            s->frame_stamp = counters().stamp;
             s->frame_multiplier = 1.0;
         }
         const double m = needed_multiplier(*s, f32 + instance_f32(i));
         if (m > s->frame_multiplier) s->frame_multiplier = m;
     }
-    MultiplierPass pass{g_stamp};
+    MultiplierPass pass{counters().stamp};
     gfx_for_each_sprite(note_frame_multiplier, &pass);
 }
 
 void unordered(const int32_t* i32, const float* f32, const uint8_t* u8, const GfxCounts& c) {
-    for (int32_t i = 0; i < c.lines && g_line_count < kMaxLinesAndRects; ++i) {
-        for (int k = 0; k < kRecordFloats; ++k) g_lines[g_line_count][k] = f32[line_f32(i) + k];
-        ++g_line_count;
+    for (int32_t i = 0; i < c.lines && D().line_count < kMaxLinesAndRects; ++i) {
+        for (int k = 0; k < kRecordFloats; ++k) D().lines[D().line_count][k] = f32[line_f32(i) + k];
+        ++D().line_count;
     }
     flush_lines();
     for (int32_t j = 0; j < c.rects; ++j) fill_rect_now(f32 + rect_f32(j));
     for (int32_t r = 0; r < c.runs; ++r) {
         const int32_t* run = i32 + run_i32(r);
-        const int32_t clip = run[2];
+        const int32_t clip = run[kRunClip];
         if (clip >= 0 && clip < c.clips) {
             const ClipRect rect = clamped_clip(f32 + clip_f32(clip));
             apply_clip(&rect);
         }
-        for (int32_t i = run[0]; i >= 0 && i < run[0] + run[1] && i < c.instances; ++i) draw_sprite_now(i32, f32, i);
+        for (int32_t i = run[kRunFirst]; i >= 0 && i < run[kRunFirst] + run[kRunCount] && i < c.instances; ++i) draw_sprite_now(i32, f32, i);
         if (clip != -1) apply_top();
     }
     for (int32_t k = 0; k < c.texts; ++k) draw_text_item(i32, f32, u8, c, k);
@@ -479,9 +456,9 @@ void ordered(const int32_t* i32, const float* f32, const uint8_t* u8, const GfxC
         switch (kind) {
             case kKindLine:
                 if (index < c.lines) {
-                    if (g_line_count < kMaxLinesAndRects) {
-                        for (int k = 0; k < kRecordFloats; ++k) g_lines[g_line_count][k] = f32[line_f32(index) + k];
-                        ++g_line_count;
+                    if (D().line_count < kMaxLinesAndRects) {
+                        for (int k = 0; k < kRecordFloats; ++k) D().lines[D().line_count][k] = f32[line_f32(index) + k];
+                        ++D().line_count;
                     }
                     last_line = true;
                 }
@@ -532,15 +509,15 @@ void ordered(const int32_t* i32, const float* f32, const uint8_t* u8, const GfxC
 }  // namespace
 
 bool gfx_frame_start() {
-    g_events_processed = true;  // the event pump runs before every submission
+    counters().events_processed = true;  // the event pump runs before every submission
     gfx_watch();
-    g_usable = R() != nullptr;
-    const char* name = g_usable ? SDL_GetRendererName(R()) : nullptr;
-    g_software = name != nullptr && SDL_strcmp(name, SDL_SOFTWARE_RENDERER) == 0;
-    g_line_count = 0;
-    g_clip_depth = 0;
-    g_batch_quads = 0;
-    g_batch_page = -1;
+    D().usable = R() != nullptr;
+    const char* name = D().usable ? SDL_GetRendererName(R()) : nullptr;
+    D().software = name != nullptr && SDL_strcmp(name, SDL_SOFTWARE_RENDERER) == 0;
+    D().line_count = 0;
+    D().clip_depth = 0;
+    D().batch_quads = 0;
+    D().batch_page = -1;
     if (R() != nullptr) {
         // Every frame draws over the whole logical area. Setting the viewport
         // again also makes SDL 3.2's software renderer take a new output size
@@ -549,13 +526,13 @@ bool gfx_frame_start() {
         SDL_SetRenderViewport(R(), nullptr);
         SDL_SetRenderClipRect(R(), nullptr);
     }
-    if (g_usable) SDL_SetRenderDrawBlendMode(R(), SDL_BLENDMODE_BLEND);
-    return g_usable;
+    if (D().usable) SDL_SetRenderDrawBlendMode(R(), SDL_BLENDMODE_BLEND);
+    return D().usable;
 }
 
 void gfx_draw_frame(const int32_t* i32, const float* f32, const uint8_t* u8, const GfxCounts& c) {
-    if (!g_usable) return;
-    g_geometry_calls = 0;
+    if (!D().usable) return;
+    counters().geometry_calls = 0;
     if (c.instances > 0) resolve_sprites(i32, f32, c);
     if (i32[kHeaderFlags] & kFlagClear) clear(f32);
     if (c.order == 0) {
@@ -563,39 +540,29 @@ void gfx_draw_frame(const int32_t* i32, const float* f32, const uint8_t* u8, con
     } else {
         ordered(i32, f32, u8, c);
     }
-    g_clip_depth = 0;
+    D().clip_depth = 0;
     SDL_SetRenderClipRect(R(), nullptr);
 }
 
 void gfx_present_frame() {
-    if (g_usable) {
+    if (D().usable) {
         flush_lines();
         gfx_capture_hook();
         const bool timed = gfx_overlay_visible() || gfx_timing_switch();
         const uint64_t host_end = timed ? SDL_GetPerformanceCounter() : 0;
         const uint64_t present_start = timed ? SDL_GetPerformanceCounter() : 0;
-        g_usable = SDL_RenderPresent(R());
+        D().usable = SDL_RenderPresent(R());
         const uint64_t present_end = timed ? SDL_GetPerformanceCounter() : 0;
-        if (!g_usable) SDL_SetError("Frame presentation failed: %s", SDL_GetError());
-        ++g_presented;
+        if (!D().usable) SDL_SetError("Frame presentation failed: %s", SDL_GetError());
+        ++counters().presented;
         if (timed) gfx_record_frame_timing(host_end, present_start, present_end);
     }
-    g_line_count = 0;
-    g_events_processed = false;
+    D().line_count = 0;
+    counters().events_processed = false;
 }
 
-uint64_t gfx_presented_frames() { return g_presented; }
-int32_t gfx_geometry_calls_last_frame() { return g_geometry_calls; }
-void gfx_set_one_call_per_quad(bool on) { g_one_call_per_quad = on; }
-void gfx_note_events_processed() { g_events_processed = true; }
-void gfx_set_frame_stamp(uint64_t stamp) { g_stamp = stamp; }
-
-void gfx_draw_reset() {
-    g_usable = false;
-    g_events_processed = false;
-    g_presented = 0;  // the next window counts its presented frames from 0
-    g_line_count = 0;
-    g_clip_depth = 0;
-    g_batch_quads = 0;
-    g_batch_page = -1;
-}
+uint64_t gfx_presented_frames() { return counters().presented; }
+int32_t gfx_geometry_calls_last_frame() { return counters().geometry_calls; }
+void gfx_set_one_call_per_quad(bool on) { gfx_ctx().settings.one_call_per_quad = on; }
+void gfx_note_events_processed() { counters().events_processed = true; }
+void gfx_set_frame_stamp(uint64_t stamp) { counters().stamp = stamp; }

@@ -24,4 +24,3 @@ void gfx_set_one_call_per_quad(bool on);
 void gfx_note_events_processed();
 // Per-frame stamp for the sampling multipliers; the submission raises it.
 void gfx_set_frame_stamp(uint64_t stamp);
-void gfx_draw_reset();

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "gfx_layout.h"
+#include "kelvra_guest_abi.h"
 
 using namespace gfx_layout;
 
@@ -51,10 +51,10 @@ RawCounts raw_counts(const int32_t* i32) {
 
 bool run_valid(const int32_t* i32, const RawCounts& c, int32_t r) {
     const int32_t* run = i32 + run_i32(r);
-    const int32_t start = run[0], count = run[1], clip = run[2];
+    const int32_t start = run[kRunFirst], count = run[kRunCount], clip = run[kRunClip];
     if (start < 0 || count <= 0 || start > c.instances || count > c.instances - start) return false;
     if (clip != -1 && (clip < 0 || clip >= c.clips)) return false;
-    for (int32_t a = 3; a < kRunInts; ++a) {
+    for (int32_t a = kRunMaterial; a < kRunInts; ++a) {
         if (run[a] != 0) return false;
     }
     return true;
@@ -63,19 +63,19 @@ bool run_valid(const int32_t* i32, const RawCounts& c, int32_t r) {
 bool instance_valid(const int32_t* i32, const float* f32, int32_t i) {
     const int32_t* ints = i32 + instance_i32(i);
     const float* f = f32 + instance_f32(i);
-    if (ints[0] == 0 || ints[2] != 0) return false;
+    if (ints[kInstanceHandle] == 0 || ints[kInstanceReserved] != 0) return false;
     for (int32_t k = 0; k < kInstanceFloats; ++k) {
         if (!finite_bits(f[k])) return false;
     }
-    const float w = f[2], h = f[3], sx = f[4], sy = f[5], sw = f[6], sh = f[7];
+    const float w = f[kInstanceWidth], h = f[kInstanceHeight], sx = f[kInstanceSourceX], sy = f[kInstanceSourceY], sw = f[kInstanceSourceWidth], sh = f[kInstanceSourceHeight];
     if (w <= 0.0f || h <= 0.0f || sx < 0.0f || sy < 0.0f || sw < 0.0f || sh < 0.0f) return false;
     if ((sw == 0.0f) != (sh == 0.0f)) return false;
-    return f[10] != 0.0f && f[11] != 0.0f;
+    return f[kInstanceScaleX] != 0.0f && f[kInstanceScaleY] != 0.0f;
 }
 
 bool text_valid(const int32_t* i32, int32_t text_bytes, int32_t k) {
     const int32_t* item = i32 + text_i32(k);
-    const int32_t offset = item[1], length = item[2];
+    const int32_t offset = item[kTextItemOffset], length = item[kTextItemLength];
     if (offset >= 0) return length >= 0 && offset < text_bytes && length < text_bytes - offset;
     return offset != INT32_MIN && length == 0;
 }
@@ -165,7 +165,7 @@ GfxCounts gfx_clamp_counts(const int32_t* i32) {
 
 bool gfx_text_span_valid(const int32_t* i32, const GfxCounts& counts, int32_t k) {
     const int32_t* item = i32 + text_i32(k);
-    const int32_t offset = item[1], length = item[2];
+    const int32_t offset = item[kTextItemOffset], length = item[kTextItemLength];
     return offset >= 0 && length >= 0 && offset < counts.text_bytes && length < counts.text_bytes - offset;
 }
 
@@ -197,7 +197,7 @@ void trace_run(Trace& t, const int32_t* i32, const float* f32, const GfxCounts& 
     const int32_t* run = i32 + run_i32(r);
     t.tag(10);
     t.i32s(run, kRunInts);
-    const int32_t start = run[0], count = run[1];
+    const int32_t start = run[kRunFirst], count = run[kRunCount];
     if (start < 0 || count <= 0) return;
     for (int32_t i = start; i < c.instances && i - start < count; ++i) {
         t.tag(3);
@@ -208,11 +208,11 @@ void trace_run(Trace& t, const int32_t* i32, const float* f32, const GfxCounts& 
 
 void trace_text(Trace& t, const int32_t* i32, const float* f32, const uint8_t* u8, const GfxCounts& c, int32_t k) {
     const int32_t* item = i32 + text_i32(k);
-    t.tag(item[1] >= 0 ? 5 : 4);
+    t.tag(item[kTextItemOffset] >= 0 ? 5 : 4);
     t.i32s(item, kTextInts);
     t.f32s(f32 + text_f32(k), kTextFloats);
-    if (u8 != nullptr && item[2] > 0 && gfx_text_span_valid(i32, c, k)) {
-        for (int32_t b = 0; b < item[2]; ++b) t.byte(u8[item[1] + b]);
+    if (u8 != nullptr && item[kTextItemLength] > 0 && gfx_text_span_valid(i32, c, k)) {
+        for (int32_t b = 0; b < item[kTextItemLength]; ++b) t.byte(u8[item[kTextItemOffset] + b]);
     }
 }
 

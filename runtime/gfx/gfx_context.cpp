@@ -1,56 +1,109 @@
-// Renderer, display metrics and generations for graphics (see gfx_context.h).
+// The graphics context (see gfx_context.h).
 #include "gfx_context.h"
 
-#include <cstring>
-
-#include "fonts.h"
-#include "sprite_table.h"
+#include <cstdlib>
+#include <new>
 
 namespace {
 
-SDL_Window* g_window = nullptr;
-SDL_Renderer* g_renderer = nullptr;
-GfxDisplay g_display{};
-GfxRatio g_sprite_ratio{1, 1};
-GfxRatio g_font_ratio{2, 1};
-GfxPathResolver g_resolver = nullptr;
+// The one graphics context of the process. Graphics is driven from the
+// main thread only (the watcher's thread touches nothing but its atomic
+// flag), and the SDL callbacks it is reached from carry no user pointer, so
+// it is a single static object rather than something handed around.
+GfxContext g_gfx;
+
+// Destroys a part and makes it again in place: parts that hold a lock, an
+// atomic or a thread cannot be assigned, and large parts are not copied
+// through the stack.
+template <typename T>
+void remake(T& part) {
+    part.~T();
+    new (&part) T();
+}
 
 GfxRatio sprite_ratio_of(const GfxDisplay& d) {
     if (!d.measured) return {1, 1};
     return gfx_display_ratio(d.viewport_width, d.viewport_height, d.logical_width, d.logical_height, 1);
 }
 
+void release_textures_and_memory(GfxContext& c) {
+    for (int32_t i = 0; i < c.atlas.page_count; ++i) {
+        if (c.atlas.pages[i].texture != nullptr) SDL_DestroyTexture(c.atlas.pages[i].texture);
+    }
+    for (FontSlot& f : c.fonts.slots) {
+        if (f.texture != nullptr) SDL_DestroyTexture(f.texture);
+        std::free(f.bytes);
+    }
+    for (int32_t s = 0; s < c.sprites.size; ++s) SDL_free(c.sprites.records[s].path);
+    std::free(c.sprites.records);
+}
+
 }  // namespace
 
+GfxContext& gfx_ctx() { return g_gfx; }
+
+void gfx_context_release() {
+    GfxContext& c = g_gfx;
+    release_textures_and_memory(c);
+    remake(c.link);
+    remake(c.display);
+    remake(c.device);
+    remake(c.atlas);
+    remake(c.sprites);
+    remake(c.fonts);
+    remake(c.draw);
+    remake(c.counters);
+    remake(c.capture);
+    remake(c.overlay);
+    remake(c.watch);
+    remake(c.render_test);
+}
+
+void gfx_context_reset() { gfx_context_release(); }
+
 void gfx_attach(SDL_Window* window, SDL_Renderer* renderer) {
-    g_window = window;
-    g_renderer = renderer;
+    g_gfx.link.window = window;
+    g_gfx.link.renderer = renderer;
     gfx_mark_fonts_for_rebake();  // fonts loaded without a renderer get their atlas texture
 }
 
-SDL_Renderer* gfx_renderer() { return g_renderer; }
-SDL_Window* gfx_window() { return g_window; }
+SDL_Renderer* gfx_renderer() { return g_gfx.link.renderer; }
+SDL_Window* gfx_window() { return g_gfx.link.window; }
 
 void gfx_set_display(const GfxDisplay& display) {
+    GfxDisplayState& state = g_gfx.display;
     const GfxRatio sprite = sprite_ratio_of(display);
     const GfxRatio font = gfx_display_ratio(display.viewport_width, display.viewport_height, display.logical_width,
                                             display.logical_height, 2);
-    const bool density_changed = display.density_generation != g_display.density_generation;
-    const bool sprite_changed = sprite.n != g_sprite_ratio.n || sprite.d != g_sprite_ratio.d;
-    const bool font_changed = font.n != g_font_ratio.n || font.d != g_font_ratio.d;
-    g_display = display;
-    g_sprite_ratio = sprite;
-    g_font_ratio = font;
+    const bool density_changed = display.density_generation != state.display.density_generation;
+    const bool sprite_changed = sprite.n != state.sprite_ratio.n || sprite.d != state.sprite_ratio.d;
+    const bool font_changed = font.n != state.font_ratio.n || font.d != state.font_ratio.d;
+    state.display = display;
+    state.sprite_ratio = sprite;
+    state.font_ratio = font;
     if (density_changed || sprite_changed) gfx_mark_sprites_for_preparation();
     if (density_changed || font_changed) gfx_mark_fonts_for_rebake();
 }
 
-const GfxDisplay& gfx_display() { return g_display; }
-GfxRatio gfx_sprite_raster_ratio() { return g_sprite_ratio; }
-GfxRatio gfx_font_raster_ratio() { return g_font_ratio; }
+const GfxDisplay& gfx_display() { return g_gfx.display.display; }
+GfxRatio gfx_sprite_raster_ratio() { return g_gfx.display.sprite_ratio; }
+GfxRatio gfx_font_raster_ratio() { return g_gfx.display.font_ratio; }
 
-uint32_t gfx_surface_generation() { return 1; }
-uint32_t gfx_renderer_generation() { return 1; }
+uint32_t gfx_surface_generation() { return g_gfx.device.surface_generation; }
+uint32_t gfx_renderer_generation() { return g_gfx.device.renderer_generation; }
+
+void gfx_mark_sprites_for_preparation() {
+    GfxSpriteState& sprites = g_gfx.sprites;
+    for (int32_t s = 0; s < sprites.size; ++s) {
+        if (sprites.records[s].live) sprites.records[s].needs_preparation = 1;
+    }
+}
+
+void gfx_mark_fonts_for_rebake() {
+    for (FontSlot& f : g_gfx.fonts.slots) {
+        if (f.loaded) f.needs_rebake = 1;
+    }
+}
 
 bool gfx_sprite_logging() {
     const char* v = SDL_getenv("KELVRA_GFX_LOG_SPRITES");
@@ -64,16 +117,9 @@ int32_t gfx_read_switch(const char* name, int32_t fallback, int32_t lo, int32_t 
     return value;
 }
 
-void gfx_set_path_resolver(GfxPathResolver resolver) { g_resolver = resolver; }
+void gfx_set_path_resolver(GfxPathResolver resolver) { g_gfx.settings.resolver = resolver; }
 
 bool gfx_resolve_path(const char* path, char* out, size_t capacity) {
-    return g_resolver != nullptr && path != nullptr && g_resolver(path, out, capacity);
-}
-
-void gfx_context_reset() {
-    g_window = nullptr;
-    g_renderer = nullptr;
-    g_display = GfxDisplay{};
-    g_sprite_ratio = {1, 1};
-    g_font_ratio = {2, 1};
+    const GfxPathResolver resolver = g_gfx.settings.resolver;
+    return resolver != nullptr && path != nullptr && resolver(path, out, capacity);
 }

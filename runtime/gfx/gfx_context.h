@@ -1,13 +1,33 @@
-// The graphics subsystem's view of the window system: the renderer it draws
-// with, the display metrics it writes back into frames and prepares
-// resources for, the resource generations and the renderer-usable flag.
+// The graphics context: the one owner of everything graphics holds. The
+// renderer it draws with (lent by the window layer), the display metrics,
+// the atlas pages with their coverage and the fallback sprite, the sprite
+// and font tables, the batcher's scratch, the counters, the capture and
+// overlay state, the asset watcher, the device state with its resource
+// generations, and the settings the process entry chose.
+//
+// Every subsystem reaches it through gfx_ctx(). gfx_context_release()
+// gives back every texture and allocation it holds and brings every part
+// but the settings back to its initial value; a new kind of graphics
+// resource is a new member here and a line in that release.
 #pragma once
 
 #include <SDL3/SDL.h>
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
+#include "atlas_coverage.h"
+#include "atlas_pages.h"
+#include "font_slot.h"
+#include "frame_validate.h"
 #include "gfx_pixels.h"
+#include "kelvra_guest_abi.h"
+#include "overlay_text.h"
+#include "sprite_record.h"
+#include "sprite_table.h"
+#include "startup_render_test.h"
 
 // Display metrics as the window layer measures them.
 struct GfxDisplay {
@@ -21,8 +41,162 @@ struct GfxDisplay {
     bool measured;
 };
 
-// The window layer hands over the renderer and window it created; graphics
-// draws on them until gfx_shutdown and never destroys them.
+// The guest-path resolver used for sprites, fonts and captures; the runtime
+// installs the asset-root resolver. Without one every path fails to resolve.
+using GfxPathResolver = bool (*)(const char* path, char* out, size_t capacity);
+
+// What the process entry and tools chose; kept across a release.
+struct GfxSettings {
+    GfxPathResolver resolver = nullptr;
+    int32_t configured_page_size = 2048;
+    // With drawing off a frame is validated and accepted but not drawn.
+    bool drawing = true;
+    // Benchmarks only: ordered runs and rectangles drawn one call each, in
+    // order, to compare against the batched path.
+    bool one_call_per_quad = false;
+    void (*request_quit)() = nullptr;
+    RenderTestReadback render_test_readback = nullptr;  // tests only
+};
+
+// The window layer's window and renderer. Graphics draws with them; their
+// creator destroys them.
+struct GfxWindowLink {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+};
+
+struct GfxDisplayState {
+    GfxDisplay display{};
+    GfxRatio sprite_ratio{1, 1};
+    GfxRatio font_ratio{2, 1};
+};
+
+struct GfxAtlasState {
+    AtlasPage pages[kAtlasPageCapacity]{};
+    int32_t page_count = 0;
+    CoverageTable coverage;
+    SpriteRecord fallback{};
+    bool fallback_ready = false;
+    bool limits_read = false;
+    int32_t max_dimension = 16384;
+    int32_t max_pixels = 16777216;
+    int32_t max_file_bytes = 67108864;
+};
+
+struct GfxSpriteState {
+    SpriteRecord* records = nullptr;  // malloc'ed, grown on demand
+    int32_t size = 0;
+    int32_t live = 0;
+    bool switches_read = false;
+    int32_t limit = kSpriteSlotLimit;
+};
+
+struct GfxFontState {
+    FontSlot slots[kFontSlots]{};
+};
+
+inline constexpr int32_t kGfxBatchQuads = 2048;
+
+struct GfxClipRect {
+    float x, y, w, h;
+};
+
+// The frame drawer's working memory: clip stack, pending lines and the
+// geometry batch.
+struct GfxDrawScratch {
+    GfxClipRect clips[gfx_layout::kMaxClipDepth]{};
+    int32_t clip_depth = 0;
+    float lines[gfx_layout::kMaxLinesAndRects][gfx_layout::kRecordFloats]{};
+    int32_t line_count = 0;
+    SDL_Vertex vertices[kGfxBatchQuads * 4]{};
+    int indices[kGfxBatchQuads * 6]{};
+    bool indices_built = false;
+    int32_t batch_quads = 0;
+    int32_t batch_page = -1;
+    bool usable = false;
+    // Whether the renderer is SDL's software one, taken at every frame start.
+    bool software = false;
+};
+
+struct GfxCounters {
+    uint64_t accepted = 0;
+    uint64_t presented = 0;  // the next window counts its presented frames from 0
+    uint64_t stamp = 0;      // per-frame stamp for the sampling multipliers
+    int32_t geometry_calls = 0;
+    uint32_t logged_failures = 0;  // one bit per rejection code already logged
+    bool contract_logged = false;
+    bool events_processed = false;
+};
+
+inline constexpr size_t kCapturePathChars = 1023;
+
+struct GfxCaptureState {
+    char path[kCapturePathChars + 1] = "";
+    int32_t target_frame = 1;
+    bool exit_after = false;
+    bool captured = false;
+    int32_t recording_width = 0, recording_height = 0;
+};
+
+struct GfxOverlayState {
+    std::mutex mutex;  // guards the ring and the latest record
+    FrameTiming ring[kFrameTimingRing]{};
+    int32_t count = 0;
+    int32_t write = 0;
+    FrameTiming latest = overlay_empty_timing();
+    std::atomic<int> timing_switch{0};  // read by the host loop
+    bool visible = false;
+    uint64_t submit_start = 0;  // 0: not taken since the toggle
+    int32_t tick_us = -1;
+    int32_t render_us = -1;
+    GfxCounts counts{};
+    bool counts_known = false;
+};
+
+// The development asset watcher: its thread raises `changed`, the frame
+// start takes it.
+struct GfxWatchState {
+    std::atomic<bool> changed{false};
+    int inotify = -1;
+    int stop = -1;
+    std::thread thread;
+};
+
+// The renderer's resource generations: a texture built under other
+// generations is stale.
+struct GfxDeviceState {
+    uint32_t surface_generation = 1;
+    uint32_t renderer_generation = 1;
+};
+
+struct GfxContext {
+    GfxSettings settings;
+    GfxWindowLink link;
+    GfxDisplayState display;
+    GfxDeviceState device;
+    GfxAtlasState atlas;
+    GfxSpriteState sprites;
+    GfxFontState fonts;
+    GfxDrawScratch draw;
+    GfxCounters counters;
+    GfxCaptureState capture;
+    GfxOverlayState overlay;
+    GfxWatchState watch;
+    RenderTestReport render_test{};
+};
+
+// The process's graphics context.
+GfxContext& gfx_ctx();
+
+// Destroys every texture the context holds (pages, fonts), frees every
+// allocation (sprite table and paths, font files) and sets every part but
+// the settings back to its initial value. The watcher must be stopped
+// first. The window and renderer are not touched: their creator destroys
+// them.
+void gfx_context_release();
+
+// The window layer lends its window and renderer. Fonts loaded without a
+// renderer get their atlas texture at their next use.
 void gfx_attach(SDL_Window* window, SDL_Renderer* renderer);
 SDL_Renderer* gfx_renderer();
 SDL_Window* gfx_window();
@@ -39,17 +213,19 @@ GfxRatio gfx_font_raster_ratio();    // never below 2 / 1
 uint32_t gfx_surface_generation();
 uint32_t gfx_renderer_generation();
 
+// Marks every live sprite for preparation / every loaded font for a rebake.
+void gfx_mark_sprites_for_preparation();
+void gfx_mark_fonts_for_rebake();
+
 // Whether sprite log lines are on (KELVRA_GFX_LOG_SPRITES beginning with "1").
 bool gfx_sprite_logging();
 
 // Logs a numeric switch's complaint, if any, and returns its value.
 int32_t gfx_read_switch(const char* name, int32_t fallback, int32_t lo, int32_t hi);
 
-// The guest-path resolver used for sprites and fonts; the runtime installs
-// the asset-root resolver. Without one every path fails to resolve.
-using GfxPathResolver = bool (*)(const char* path, char* out, size_t capacity);
 void gfx_set_path_resolver(GfxPathResolver resolver);
 bool gfx_resolve_path(const char* path, char* out, size_t capacity);
 
-// Resets what gfx_shutdown resets in this file.
+// Forgets the window and renderer and releases the context, for a window
+// layer whose start-up failed after attaching.
 void gfx_context_reset();

@@ -5,13 +5,10 @@
 
 #include <cmath>
 
-#include "atlas_pages.h"
 #include "capture.h"
-#include "fonts.h"
 #include "frame_draw.h"
 #include "frame_validate.h"
 #include "gfx_context.h"
-#include "gfx_layout.h"
 #include "perf_overlay.h"
 #include "sprite_table.h"
 
@@ -19,15 +16,12 @@ using namespace gfx_layout;
 
 namespace {
 
-uint32_t g_logged_failures = 0;  // one bit per failure code
-bool g_contract_logged = false;
-uint64_t g_accepted = 0;
-bool g_drawing = true;
+GfxCounters& counters() { return gfx_ctx().counters; }
 
 void log_rejection(const int32_t* i32, int32_t code) {
     const uint32_t bit = code >= 1 && code <= 30 ? (1u << code) : (1u << 31);
-    if (g_logged_failures & bit) return;
-    g_logged_failures |= bit;
+    if (counters().logged_failures & bit) return;
+    counters().logged_failures |= bit;
     SDL_Log("Kelvra renderer rejected frame: stage=%s failure=%s magic=%d version=%d backend=%s "
             "surface_generation=%u renderer_generation=%u",
             gfx_validation_stage(code), gfx_validation_name(code), i32 ? i32[kHeaderMagic] : 0,
@@ -36,19 +30,18 @@ void log_rejection(const int32_t* i32, int32_t code) {
 
 void write_back(int32_t* i32) {
     const GfxDisplay& d = gfx_display();
-    int32_t* h = i32 + kHeaderDisplayFirst;
-    h[0] = d.logical_width;
-    h[1] = d.logical_height;
-    h[2] = d.native_width;
-    h[3] = d.native_height;
-    h[4] = d.drawable_width;
-    h[5] = d.drawable_height;
-    h[6] = static_cast<int32_t>(std::floor(d.safe_x));
-    h[7] = static_cast<int32_t>(std::floor(d.safe_y));
-    h[8] = static_cast<int32_t>(std::ceil(d.safe_width));
-    h[9] = static_cast<int32_t>(std::ceil(d.safe_height));
-    h[10] = d.generation;
-    h[11] = d.density_generation;
+    i32[kHeaderLogicalWidth] = d.logical_width;
+    i32[kHeaderLogicalHeight] = d.logical_height;
+    i32[kHeaderNativeWidth] = d.native_width;
+    i32[kHeaderNativeHeight] = d.native_height;
+    i32[kHeaderDrawableWidth] = d.drawable_width;
+    i32[kHeaderDrawableHeight] = d.drawable_height;
+    i32[kHeaderSafeX] = static_cast<int32_t>(std::floor(d.safe_x));
+    i32[kHeaderSafeY] = static_cast<int32_t>(std::floor(d.safe_y));
+    i32[kHeaderSafeWidth] = static_cast<int32_t>(std::ceil(d.safe_width));
+    i32[kHeaderSafeHeight] = static_cast<int32_t>(std::ceil(d.safe_height));
+    i32[kHeaderDisplayGeneration] = d.generation;
+    i32[kHeaderDensityGeneration] = d.density_generation;
 }
 
 }  // namespace
@@ -66,17 +59,17 @@ void gfx_submit_frame(int32_t* i32, float* f32, uint8_t* u8) {
         gfx_frame_start();
         return;
     }
-    ++g_accepted;
-    gfx_set_frame_stamp(g_accepted);
+    ++counters().accepted;
+    gfx_set_frame_stamp(counters().accepted);
     write_back(i32);
     const GfxCounts counts = gfx_clamp_counts(i32);
-    if (!g_contract_logged) {
-        g_contract_logged = true;
+    if (!counters().contract_logged) {
+        counters().contract_logged = true;
         SDL_Log("Kelvra render contract v%d trace=%u flags=%d lines=%d rects=%d sprites=%d text=%d", version,
                 gfx_frame_trace(i32, f32, u8, counts), flags, counts.lines, counts.rects, counts.instances,
                 counts.texts);
     }
-    if (!g_drawing) return;
+    if (!gfx_ctx().settings.drawing) return;
     if (!gfx_frame_start()) return;
     gfx_draw_frame(i32, f32, u8, counts);
     if (flags & kFlagComplete) {
@@ -86,25 +79,18 @@ void gfx_submit_frame(int32_t* i32, float* f32, uint8_t* u8) {
     }
 }
 
-void gfx_set_drawing(bool on) { g_drawing = on; }
+void gfx_set_drawing(bool on) { gfx_ctx().settings.drawing = on; }
 
 void gfx_start(const char* asset_root) {
     gfx_capture_configure();
     gfx_watch_start(asset_root);
 }
 
-uint64_t gfx_accepted_frames() { return g_accepted; }
+uint64_t gfx_accepted_frames() { return counters().accepted; }
 
 void gfx_shutdown() {
     gfx_watch_stop();
-    gfx_sprite_table_reset();
-    gfx_atlas_reset();
-    gfx_fonts_shutdown();
-    gfx_context_reset();
-    gfx_draw_reset();
-    gfx_capture_reset();
-    gfx_overlay_reset();
-    g_logged_failures = 0;
-    g_contract_logged = false;
+    // The window and renderer are destroyed by their creator.
+    gfx_context_release();
     SDL_Log("Kelvra graphics shutdown");
 }

@@ -11,9 +11,9 @@ void gfx_submit_frame(int32_t* i32, float* f32, uint8_t* u8);
 // tools that run the game unpaced and only need its state, such as a bot
 // playing thousands of ticks. On by default.
 void gfx_set_drawing(bool on);
-// Releases watcher, sprites, pages and fonts, forgets the renderer and
-// window (whoever made them destroys them afterwards) and logs "Kelvra
-// graphics shutdown".
+// Stops the watcher, releases every graphics resource (the graphics
+// context) and logs "Kelvra graphics shutdown". The window and renderer
+// stay: whoever created them destroys them, after this.
 void gfx_shutdown();
 // Graphics start after the window layer attached its renderer: starts the
 // asset watcher when switched on.

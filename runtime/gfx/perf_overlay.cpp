@@ -10,63 +10,51 @@
 
 namespace {
 
-std::mutex g_mutex;  // guards the ring and the latest record
-FrameTiming g_ring[kFrameTimingRing];
-int32_t g_count = 0;
-int32_t g_write = 0;
-FrameTiming g_latest = overlay_empty_timing();
-
-std::atomic<int> g_timing_switch{0};
-bool g_overlay = false;
-uint64_t g_submit_start = 0;  // 0: not taken since the toggle
-int32_t g_tick_us = -1;
-int32_t g_render_us = -1;
-GfxCounts g_counts{};
-bool g_counts_known = false;
+GfxOverlayState& O() { return gfx_ctx().overlay; }
 
 int32_t clamp_us(uint64_t us) { return us > 2147483647u ? 2147483647 : static_cast<int32_t>(us); }
 
-bool timing_on() { return g_overlay || g_timing_switch.load() != 0; }
+bool timing_on() { return O().visible || O().timing_switch.load() != 0; }
 
 void empty_all() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_count = 0;
-    g_write = 0;
-    g_latest = overlay_empty_timing();
+    std::lock_guard<std::mutex> lock(O().mutex);
+    O().count = 0;
+    O().write = 0;
+    O().latest = overlay_empty_timing();
 }
 
 }  // namespace
 
 void gfx_toggle_overlay() {
     empty_all();
-    g_overlay = !g_overlay;
-    g_submit_start = 0;
-    g_tick_us = g_render_us = -1;
-    g_counts_known = false;
-    g_timing_switch.store(g_overlay ? 1 : 0);
-    SDL_Log("performance HUD %s (F3 toggles)", g_overlay ? "on" : "off");
+    O().visible = !O().visible;
+    O().submit_start = 0;
+    O().tick_us = O().render_us = -1;
+    O().counts_known = false;
+    O().timing_switch.store(O().visible ? 1 : 0);
+    SDL_Log("performance HUD %s (F3 toggles)", O().visible ? "on" : "off");
 }
 
-bool gfx_overlay_visible() { return g_overlay; }
-bool gfx_timing_switch() { return g_timing_switch.load() != 0; }
+bool gfx_overlay_visible() { return O().visible; }
+bool gfx_timing_switch() { return O().timing_switch.load() != 0; }
 
 void gfx_overlay_timings(uint64_t tick_us, uint64_t render_us) {
-    g_tick_us = clamp_us(tick_us);
-    g_render_us = clamp_us(render_us);
+    O().tick_us = clamp_us(tick_us);
+    O().render_us = clamp_us(render_us);
 }
 
 void gfx_overlay_last_timings(uint64_t& tick_us, uint64_t& render_us) {
-    tick_us = g_tick_us < 0 ? 0 : static_cast<uint64_t>(g_tick_us);
-    render_us = g_render_us < 0 ? 0 : static_cast<uint64_t>(g_render_us);
+    tick_us = O().tick_us < 0 ? 0 : static_cast<uint64_t>(O().tick_us);
+    render_us = O().render_us < 0 ? 0 : static_cast<uint64_t>(O().render_us);
 }
 
 void gfx_overlay_submit_started() {
-    if (timing_on()) g_submit_start = SDL_GetPerformanceCounter();
+    if (timing_on()) O().submit_start = SDL_GetPerformanceCounter();
 }
 
 void gfx_overlay_note_counts(const GfxCounts& c) {
-    g_counts = c;
-    g_counts_known = true;
+    O().counts = c;
+    O().counts_known = true;
 }
 
 void gfx_record_frame_timing(uint64_t host_end, uint64_t present_start, uint64_t present_end) {
@@ -74,9 +62,9 @@ void gfx_record_frame_timing(uint64_t host_end, uint64_t present_start, uint64_t
     const uint64_t frequency = SDL_GetPerformanceFrequency();
     FrameTiming t = overlay_empty_timing();
     t.timestamp = present_end;
-    t.tick = g_tick_us;
-    t.guest_render = g_render_us;
-    if (g_submit_start != 0) t.host = clamp_us(static_cast<uint64_t>(overlay_elapsed_us(g_submit_start, host_end, frequency)));
+    t.tick = O().tick_us;
+    t.guest_render = O().render_us;
+    if (O().submit_start != 0) t.host = clamp_us(static_cast<uint64_t>(overlay_elapsed_us(O().submit_start, host_end, frequency)));
     // Frame work sums what was measured; a part not measured counts as 0
     // unless nothing was measured at all.
     if (t.tick != -1 || t.guest_render != -1 || t.host != -1) {
@@ -85,30 +73,30 @@ void gfx_record_frame_timing(uint64_t host_end, uint64_t present_start, uint64_t
         t.frame_work = clamp_us(static_cast<uint64_t>(work));
     }
     t.present_wait = clamp_us(static_cast<uint64_t>(overlay_elapsed_us(present_start, present_end, frequency)));
-    if (g_counts_known) {
-        t.lines = g_counts.lines;
-        t.rects = g_counts.rects;
-        t.sprites = g_counts.instances;
-        t.text = g_counts.texts;
+    if (O().counts_known) {
+        t.lines = O().counts.lines;
+        t.rects = O().counts.rects;
+        t.sprites = O().counts.instances;
+        t.text = O().counts.texts;
         t.commands = t.lines + t.rects + t.sprites + t.text;
     }
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_ring[g_write] = t;
-    g_latest = t;
-    g_write = (g_write + 1) % kFrameTimingRing;
-    if (g_count < kFrameTimingRing) ++g_count;
+    std::lock_guard<std::mutex> lock(O().mutex);
+    O().ring[O().write] = t;
+    O().latest = t;
+    O().write = (O().write + 1) % kFrameTimingRing;
+    if (O().count < kFrameTimingRing) ++O().count;
 }
 
 void gfx_draw_overlay() {
-    if (!g_overlay) return;
+    if (!O().visible) return;
     SDL_Renderer* r = gfx_renderer();
     if (r == nullptr) return;
     FrameTiming latest;
     int32_t worst;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        latest = g_latest;
-        worst = overlay_worst_frame_work(latest, g_ring, g_count, SDL_GetPerformanceCounter(),
+        std::lock_guard<std::mutex> lock(O().mutex);
+        latest = O().latest;
+        worst = overlay_worst_frame_work(latest, O().ring, O().count, SDL_GetPerformanceCounter(),
                                          SDL_GetPerformanceFrequency());
     }
     char lines[kOverlayLines][kOverlayLineCapacity];
@@ -129,20 +117,11 @@ void gfx_draw_overlay() {
 }
 
 FrameTiming gfx_latest_frame_timing() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_latest;
+    std::lock_guard<std::mutex> lock(O().mutex);
+    return O().latest;
 }
 
 int32_t gfx_frame_timing_count() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_count;
-}
-
-void gfx_overlay_reset() {
-    empty_all();
-    g_overlay = false;
-    g_timing_switch.store(0);
-    g_submit_start = 0;
-    g_tick_us = g_render_us = -1;
-    g_counts_known = false;
+    std::lock_guard<std::mutex> lock(O().mutex);
+    return O().count;
 }

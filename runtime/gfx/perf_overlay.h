@@ -32,5 +32,3 @@ void gfx_draw_overlay();
 // The latest record and the ring (for tests).
 FrameTiming gfx_latest_frame_timing();
 int32_t gfx_frame_timing_count();
-// Turns the overlay off and empties everything, without a log line.
-void gfx_overlay_reset();

@@ -1,6 +1,7 @@
 // Minimal PNG encoder (see png_writer.h).
 #include "png_writer.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,18 +9,18 @@
 
 namespace {
 
-uint32_t g_crc_table[256];
-bool g_crc_table_built = false;
-
-void build_crc_table() {
-    if (g_crc_table_built) return;
+// The CRC-32 table of the reflected polynomial 0xEDB88320, worked out while
+// compiling.
+constexpr std::array<uint32_t, 256> crc_table() {
+    std::array<uint32_t, 256> table{};
     for (uint32_t n = 0; n < 256; ++n) {
         uint32_t c = n;
         for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        g_crc_table[n] = c;
+        table[n] = c;
     }
-    g_crc_table_built = true;
+    return table;
 }
+constexpr std::array<uint32_t, 256> kCrcTable = crc_table();
 
 void put_be32(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v >> 24);
@@ -45,9 +46,8 @@ void write_chunk(CaptureFile& file, const char* type, const uint8_t* data, uint3
 }  // namespace
 
 uint32_t gfx_crc32(uint32_t crc, const uint8_t* bytes, size_t count) {
-    build_crc_table();
     uint32_t c = crc ^ 0xFFFFFFFFu;
-    for (size_t i = 0; i < count; ++i) c = g_crc_table[(c ^ bytes[i]) & 0xFFu] ^ (c >> 8);
+    for (size_t i = 0; i < count; ++i) c = kCrcTable[(c ^ bytes[i]) & 0xFFu] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 

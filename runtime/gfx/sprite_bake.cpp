@@ -84,8 +84,12 @@ bool bake_raster_to_rgba_sized(const char* path, int32_t W, int32_t H, std::vect
 
 namespace {
 
+// Kept outside the graphics context on purpose: baking is a pure file to
+// pixels step that tools call without any graphics, and the rasterizer is
+// scratch memory that holds no resource of a renderer, made once per process
+// and shared under the lock.
 std::mutex g_vector_lock;
-NSVGrasterizer* g_rasterizer = nullptr;  // made once per process
+NSVGrasterizer* g_rasterizer = nullptr;
 
 }  // namespace
 

@@ -17,34 +17,30 @@ namespace {
 constexpr int32_t kGenerationModulo = 2048;
 constexpr int32_t kFirstGrowth = 256;
 
-SpriteRecord* g_sprites = nullptr;
-int32_t g_size = 0;
-int32_t g_live = 0;
-bool g_switches_read = false;
-int32_t g_limit = kSpriteSlotLimit;
+GfxSpriteState& T() { return gfx_ctx().sprites; }
 
 void read_switches() {
-    if (g_switches_read) return;
+    if (T().switches_read) return;
     const int32_t configured = gfx_read_switch("KELVRA_GFX_MAX_SPRITES", 0, 0, 1073741823);
-    g_limit = configured >= 1 && configured <= kSpriteSlotLimit ? configured : kSpriteSlotLimit;
-    g_switches_read = true;
+    T().limit = configured >= 1 && configured <= kSpriteSlotLimit ? configured : kSpriteSlotLimit;
+    T().switches_read = true;
 }
 
 bool grow() {
-    if (g_size >= g_limit) return false;
-    int32_t next = g_size == 0 ? kFirstGrowth : (g_size > g_limit / 2 ? g_limit : g_size * 2);
-    if (next > g_limit) next = g_limit;
-    auto* grown = static_cast<SpriteRecord*>(std::realloc(g_sprites, sizeof(SpriteRecord) * static_cast<size_t>(next)));
+    if (T().size >= T().limit) return false;
+    int32_t next = T().size == 0 ? kFirstGrowth : (T().size > T().limit / 2 ? T().limit : T().size * 2);
+    if (next > T().limit) next = T().limit;
+    auto* grown = static_cast<SpriteRecord*>(std::realloc(T().records, sizeof(SpriteRecord) * static_cast<size_t>(next)));
     if (grown == nullptr) return false;
-    std::memset(grown + g_size, 0, sizeof(SpriteRecord) * static_cast<size_t>(next - g_size));
-    g_sprites = grown;
-    g_size = next;
+    std::memset(grown + T().size, 0, sizeof(SpriteRecord) * static_cast<size_t>(next - T().size));
+    T().records = grown;
+    T().size = next;
     return true;
 }
 
 int32_t handle_of(int32_t slot) {
     if (slot < 0 || slot > kSpriteSlotLimit - 1) return 0;
-    return (slot + 1) | (g_sprites[slot].generation << 20);
+    return (slot + 1) | (T().records[slot].generation << 20);
 }
 
 void clear_keeping_generation(SpriteRecord& r) {
@@ -74,8 +70,8 @@ int32_t gfx_load_sprite(const char* path, int32_t logical_width, int32_t logical
         SDL_Log("gfx_load_sprite: could not resolve %s", path);
         return 0;
     }
-    for (int32_t s = 0; s < g_size; ++s) {
-        SpriteRecord& r = g_sprites[s];
+    for (int32_t s = 0; s < T().size; ++s) {
+        SpriteRecord& r = T().records[s];
         if (!r.live || r.path == nullptr || r.logical_width != logical_width || r.logical_height != logical_height ||
             std::strcmp(r.path, resolved) != 0) {
             continue;
@@ -91,25 +87,25 @@ int32_t gfx_load_sprite(const char* path, int32_t logical_width, int32_t logical
         ++r.reference_count;
         return handle_of(s);
     }
-    if (g_size == 0 && !grow()) {
+    if (T().size == 0 && !grow()) {
         SDL_Log("gfx_load_sprite: sprite table allocation failed for %s", resolved);
         return 0;
     }
     int32_t slot = -1;
-    for (int32_t s = 0; s < g_size && slot < 0; ++s) {
-        if (!g_sprites[s].live && !g_sprites[s].retired) slot = s;
+    for (int32_t s = 0; s < T().size && slot < 0; ++s) {
+        if (!T().records[s].live && !T().records[s].retired) slot = s;
     }
     if (slot < 0) {
-        const int32_t old_size = g_size;
+        const int32_t old_size = T().size;
         if (grow()) slot = old_size;
     }
     if (slot < 0) {
-        SDL_Log("gfx_load_sprite: sprite table full for %s sprites=%d capacity=%d limit=%d", resolved, g_live, g_size,
-                g_limit);
+        SDL_Log("gfx_load_sprite: sprite table full for %s sprites=%d capacity=%d limit=%d", resolved, T().live, T().size,
+                T().limit);
         return 0;
     }
     if (slot > kSpriteSlotLimit - 1) return 0;
-    SpriteRecord& r = g_sprites[slot];
+    SpriteRecord& r = T().records[slot];
     clear_keeping_generation(r);
     r.path = SDL_strdup(resolved);
     if (r.path == nullptr) return 0;
@@ -125,12 +121,12 @@ int32_t gfx_load_sprite(const char* path, int32_t logical_width, int32_t logical
         clear_keeping_generation(r);
         return 0;
     }
-    ++g_live;
+    ++T().live;
     const int32_t handle = handle_of(slot);
     if (gfx_sprite_logging()) {
         SDL_Log("gfx_load_sprite: %s (%dx%d) -> handle=%d raster=%dx%d backend=%s page=%d pages=%d sprites=%d/%d",
                 resolved, logical_width, logical_height, handle, r.raster_width, r.raster_height, "sdl", r.page,
-                gfx_atlas_page_count(), g_live, g_size);
+                gfx_atlas_page_count(), T().live, T().size);
     }
     return handle;
 }
@@ -139,14 +135,14 @@ SpriteRecord* gfx_lookup_sprite(int32_t handle) {
     if (handle <= 0) return nullptr;
     const int32_t slot = (handle & 0xFFFFF) - 1;
     const int32_t generation = (handle >> 20) & 0x7FF;
-    if (slot < 0 || slot >= g_size) return nullptr;
-    SpriteRecord& r = g_sprites[slot];
+    if (slot < 0 || slot >= T().size) return nullptr;
+    SpriteRecord& r = T().records[slot];
     return r.live && r.generation == generation ? &r : nullptr;
 }
 
 int32_t gfx_sprite_handle_of(const SpriteRecord& record) {
-    if (g_sprites == nullptr || &record < g_sprites || &record >= g_sprites + g_size) return 0;
-    return handle_of(static_cast<int32_t>(&record - g_sprites));
+    if (T().records == nullptr || &record < T().records || &record >= T().records + T().size) return 0;
+    return handle_of(static_cast<int32_t>(&record - T().records));
 }
 
 void gfx_release_sprite(int32_t handle) {
@@ -163,7 +159,7 @@ void gfx_release_sprite(int32_t handle) {
     r->generation = generation;
     r->retired = generation == 0 ? 1 : 0;
     r->page = -1;
-    --g_live;
+    --T().live;
 }
 
 int32_t gfx_note_sprite_scale(SpriteRecord& r, double m) {
@@ -186,30 +182,13 @@ int32_t gfx_note_sprite_scale(SpriteRecord& r, double m) {
     return 0;
 }
 
-int32_t gfx_live_sprite_count() { return g_live; }
-int32_t gfx_sprite_table_size() { return g_size; }
+int32_t gfx_live_sprite_count() { return T().live; }
+int32_t gfx_sprite_table_size() { return T().size; }
 
 void gfx_for_each_sprite(void (*fn)(SpriteRecord&, int32_t, void*), void* context) {
-    for (int32_t s = 0; s < g_size; ++s) {
-        if (g_sprites[s].live) fn(g_sprites[s], handle_of(s), context);
+    for (int32_t s = 0; s < T().size; ++s) {
+        if (T().records[s].live) fn(T().records[s], handle_of(s), context);
     }
-}
-
-void gfx_mark_sprites_for_preparation() {
-    for (int32_t s = 0; s < g_size; ++s) {
-        if (g_sprites[s].live) g_sprites[s].needs_preparation = 1;
-    }
-}
-
-void gfx_sprite_table_reset() {
-    for (int32_t s = 0; s < g_size; ++s) SDL_free(g_sprites[s].path);
-    std::free(g_sprites);
-    g_sprites = nullptr;
-    g_size = 0;
-    g_live = 0;
-    g_switches_read = false;
-    g_limit = kSpriteSlotLimit;
-    gfx_atlas_forget_limits();
 }
 
 // ---- the guest's request -------------------------------------------------------------

@@ -23,14 +23,9 @@ int32_t gfx_sprite_table_size();
 // Calls fn for every live record (with its handle).
 void gfx_for_each_sprite(void (*fn)(SpriteRecord& record, int32_t handle, void* context), void* context);
 
-void gfx_mark_sprites_for_preparation();
-
 // The asset watcher: started when KELVRA_GFX_WATCH_ASSETS begins with "1",
 // or, when that is absent or empty, when KELVRA_DEV begins with "1".
 void gfx_watch_start(const char* asset_root);
 void gfx_watch_stop();
 // The frame-start poll: prepares again every sprite whose file changed.
 void gfx_watch();
-
-// Frees every path, clears the table and lets the switches be read again.
-void gfx_sprite_table_reset();

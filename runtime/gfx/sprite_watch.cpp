@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "atlas_pages.h"
+#include "gfx_context.h"
 #include "sprite_table.h"
 
 namespace {
@@ -20,24 +21,21 @@ namespace {
 constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE |
                                 IN_ATTRIB | IN_ONLYDIR;
 
-std::atomic<bool> g_changed{false};
-int g_inotify = -1;
-int g_stop = -1;
-std::thread g_thread;
+GfxWatchState& W() { return gfx_ctx().watch; }
 
 int add_directory(const char* path, const struct stat*, int type, struct FTW*) {
-    if (type == FTW_D) inotify_add_watch(g_inotify, path, kWatchMask & ~IN_ONLYDIR);
+    if (type == FTW_D) inotify_add_watch(W().inotify, path, kWatchMask & ~IN_ONLYDIR);
     return 0;
 }
 
 void watch_loop() {
     alignas(struct inotify_event) char buffer[4096];
     for (;;) {
-        pollfd fds[2] = {{g_inotify, POLLIN, 0}, {g_stop, POLLIN, 0}};
+        pollfd fds[2] = {{W().inotify, POLLIN, 0}, {W().stop, POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) continue;
         if (fds[1].revents & POLLIN) return;
         if (fds[0].revents & POLLIN) {
-            if (read(g_inotify, buffer, sizeof buffer) > 0) g_changed.store(true);
+            if (read(W().inotify, buffer, sizeof buffer) > 0) W().changed.store(true);
         }
     }
 }
@@ -48,9 +46,9 @@ bool switch_on(const char* name) {
 }
 
 void close_handles() {
-    if (g_inotify >= 0) close(g_inotify);
-    if (g_stop >= 0) close(g_stop);
-    g_inotify = g_stop = -1;
+    if (W().inotify >= 0) close(W().inotify);
+    if (W().stop >= 0) close(W().stop);
+    W().inotify = W().stop = -1;
 }
 
 void reload_if_changed(SpriteRecord& r, int32_t handle, void*) {
@@ -63,34 +61,34 @@ void reload_if_changed(SpriteRecord& r, int32_t handle, void*) {
 }  // namespace
 
 void gfx_watch_start(const char* asset_root) {
-    if (g_thread.joinable() || asset_root == nullptr) return;
+    if (W().thread.joinable() || asset_root == nullptr) return;
     const char* watch = SDL_getenv("KELVRA_GFX_WATCH_ASSETS");
     const bool on = (watch != nullptr && watch[0] != '\0') ? watch[0] == '1' : switch_on("KELVRA_DEV");
     if (!on) return;
-    g_inotify = inotify_init1(IN_CLOEXEC);
-    g_stop = eventfd(0, EFD_CLOEXEC);
-    if (g_inotify < 0 || g_stop < 0 || nftw(asset_root, add_directory, 16, FTW_PHYS) != 0) {
+    W().inotify = inotify_init1(IN_CLOEXEC);
+    W().stop = eventfd(0, EFD_CLOEXEC);
+    if (W().inotify < 0 || W().stop < 0 || nftw(asset_root, add_directory, 16, FTW_PHYS) != 0) {
         close_handles();
         return;
     }
     try {
-        g_thread = std::thread(watch_loop);
+        W().thread = std::thread(watch_loop);
     } catch (...) {
         close_handles();
     }
 }
 
 void gfx_watch_stop() {
-    if (g_thread.joinable()) {
+    if (W().thread.joinable()) {
         const uint64_t one = 1;
-        if (write(g_stop, &one, sizeof one) == sizeof one) g_thread.join();
-        else g_thread.detach();
+        if (write(W().stop, &one, sizeof one) == sizeof one) W().thread.join();
+        else W().thread.detach();
     }
     close_handles();
-    g_changed.store(false);
+    W().changed.store(false);
 }
 
 void gfx_watch() {
-    if (!g_changed.exchange(false)) return;
+    if (!W().changed.exchange(false)) return;
     gfx_for_each_sprite(reload_if_changed, nullptr);
 }

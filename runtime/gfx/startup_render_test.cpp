@@ -4,12 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gfx_context.h"
 #include "overlay_text.h"
 
 namespace {
 
-RenderTestReport g_report{};
-RenderTestReadback g_readback = nullptr;
 
 bool renderer_readback(SDL_Renderer* renderer, int32_t x, int32_t y, uint8_t out[4]) {
     const SDL_Rect one{x, y, 1, 1};
@@ -26,21 +25,21 @@ bool renderer_readback(SDL_Renderer* renderer, int32_t x, int32_t y, uint8_t out
 }
 
 void set_error(const char* format, const char* detail) {
-    std::snprintf(g_report.error, sizeof g_report.error, format, detail);
+    std::snprintf(gfx_ctx().render_test.error, sizeof gfx_ctx().render_test.error, format, detail);
 }
 
 bool draw_square(SDL_Renderer* r, int32_t width, int32_t height, bool log_failures) {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     if (!SDL_RenderClear(r)) {
         set_error("SDL_RenderClear failed: %s", SDL_GetError());
-        if (log_failures) SDL_Log("STARTUP TEST FAILED: %s", g_report.error);
+        if (log_failures) SDL_Log("STARTUP TEST FAILED: %s", gfx_ctx().render_test.error);
         return false;
     }
     SDL_SetRenderDrawColor(r, 255, 0, 255, 255);
     const SDL_FRect square{static_cast<float>(width / 2 - 50), static_cast<float>(height / 2 - 50), 100, 100};
     if (!SDL_RenderFillRect(r, &square)) {
         set_error("SDL_RenderFillRect failed: %s", SDL_GetError());
-        if (log_failures) SDL_Log("STARTUP TEST FAILED: %s", g_report.error);
+        if (log_failures) SDL_Log("STARTUP TEST FAILED: %s", gfx_ctx().render_test.error);
         return false;
     }
     return true;
@@ -54,13 +53,13 @@ bool switch_set(const char* name) {
 }  // namespace
 
 int32_t gfx_startup_render_test(SDL_Renderer* r, int32_t width, int32_t height) {
-    g_report = RenderTestReport{};
+    gfx_ctx().render_test = RenderTestReport{};
     const char* name = r != nullptr ? SDL_GetRendererName(r) : nullptr;
-    std::snprintf(g_report.renderer_name, sizeof g_report.renderer_name, "%s", name != nullptr ? name : "unknown");
-    std::snprintf(g_report.info, sizeof g_report.info, "%s", "SDL3 renderer");
+    std::snprintf(gfx_ctx().render_test.renderer_name, sizeof gfx_ctx().render_test.renderer_name, "%s", name != nullptr ? name : "unknown");
+    std::snprintf(gfx_ctx().render_test.info, sizeof gfx_ctx().render_test.info, "%s", "SDL3 renderer");
     if (r == nullptr) {
         set_error("SDL_RenderClear failed: %s", "no renderer");
-        SDL_Log("STARTUP TEST FAILED: %s", g_report.error);
+        SDL_Log("STARTUP TEST FAILED: %s", gfx_ctx().render_test.error);
         return 0;
     }
 
@@ -69,7 +68,7 @@ int32_t gfx_startup_render_test(SDL_Renderer* r, int32_t width, int32_t height) 
     SDL_Texture* target = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
     if (target == nullptr) {
         set_error("SDL_CreateTexture (target) failed: %s. Cannot verify rendering.", SDL_GetError());
-        SDL_Log("STARTUP TEST WARNING: %s", g_report.error);
+        SDL_Log("STARTUP TEST WARNING: %s", gfx_ctx().render_test.error);
         SDL_Log("STARTUP TEST PASSED: SDL renderer created (readback not available)");
         return 1;
     }
@@ -77,40 +76,40 @@ int32_t gfx_startup_render_test(SDL_Renderer* r, int32_t width, int32_t height) 
     SDL_SetRenderTarget(r, target);
     draw_square(r, width, height, false);
     uint8_t px[4] = {0, 0, 0, 0};
-    const bool read = (g_readback != nullptr ? g_readback : renderer_readback)(r, width / 2, height / 2, px);
+    const bool read = (gfx_ctx().settings.render_test_readback != nullptr ? gfx_ctx().settings.render_test_readback : renderer_readback)(r, width / 2, height / 2, px);
     SDL_SetRenderTarget(r, previous);
     SDL_DestroyTexture(target);
     if (!read) {
         set_error("SDL_RenderReadPixels failed: %s", SDL_GetError());
-        SDL_Log("STARTUP TEST WARNING: %s", g_report.error);
+        SDL_Log("STARTUP TEST WARNING: %s", gfx_ctx().render_test.error);
         SDL_Log("STARTUP TEST PASSED: SDL renderer works (readback not available)");
         return 1;
     }
 
-    g_report.pixels_tested = 1;
+    gfx_ctx().render_test.pixels_tested = 1;
     switch (classify_test_pixel(px)) {
         case TestPixel::kMagenta:
             SDL_Log("STARTUP TEST PASSED: SDL rendering verified");
             SDL_Log("  Test pixel readback: [0]=%d [1]=%d [2]=%d [3]=%d (magenta pattern detected)", px[0], px[1],
                     px[2], px[3]);
-            g_report.pixels_correct = 1;
+            gfx_ctx().render_test.pixels_correct = 1;
             return 1;
         case TestPixel::kUnexpectedFormat:
             SDL_Log("STARTUP TEST PASSED: SDL rendering verified (unexpected format)");
             SDL_Log("  Test pixel readback: [0]=%d [1]=%d [2]=%d [3]=%d", px[0], px[1], px[2], px[3]);
-            g_report.pixels_correct = 1;
+            gfx_ctx().render_test.pixels_correct = 1;
             return 1;
         case TestPixel::kBlack:
             break;
     }
-    std::snprintf(g_report.error, sizeof g_report.error,
+    std::snprintf(gfx_ctx().render_test.error, sizeof gfx_ctx().render_test.error,
                   "SDL pixel verification failed: got black [0,0,0,%d]. Rendering may not be working.", px[3]);
-    SDL_Log("STARTUP TEST FAILED: %s", g_report.error);
-    SDL_Log("  SDL_Renderer: %s", g_report.renderer_name);
+    SDL_Log("STARTUP TEST FAILED: %s", gfx_ctx().render_test.error);
+    SDL_Log("  SDL_Renderer: %s", gfx_ctx().render_test.renderer_name);
     return 0;
 }
 
-const RenderTestReport& gfx_render_test_report() { return g_report; }
+const RenderTestReport& gfx_render_test_report() { return gfx_ctx().render_test; }
 
 bool gfx_render_test_asked() {
     const char* skip = SDL_getenv("KELVRA_SKIP_RENDER_TEST");
@@ -125,7 +124,7 @@ bool gfx_run_startup_render_test(SDL_Renderer* renderer, int32_t width, int32_t 
         SDL_RenderClear(renderer);
         return true;
     }
-    const RenderTestReport& t = g_report;
+    const RenderTestReport& t = gfx_ctx().render_test;
     std::fprintf(stderr,
                  "\n"
                  "=== KELVRA GRAPHICS STARTUP TEST FAILED ===\n"
@@ -152,4 +151,4 @@ bool gfx_run_startup_render_test(SDL_Renderer* renderer, int32_t width, int32_t 
     return false;
 }
 
-void gfx_set_render_test_readback(RenderTestReadback readback) { g_readback = readback; }
+void gfx_set_render_test_readback(RenderTestReadback readback) { gfx_ctx().settings.render_test_readback = readback; }

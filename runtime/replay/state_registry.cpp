@@ -1,6 +1,10 @@
-// The state registry: three tables in registration order, searched linearly.
-// Lookups take the first match, so a duplicate registration resolves to the
-// earliest record.
+// The state registry: three tables in registration order. Lookups answer the
+// first record that matches, so a duplicate registration resolves to the
+// earliest record. A record is only ever created when no match exists, so
+// each key has exactly one record; the scalar and collection tables carry an
+// open-addressing index from key to position beside them, which gives the
+// same answer as a scan in registration order without walking a few hundred
+// records for every slot the guest reads or writes by name.
 #include "state_registry.h"
 
 #include <cstdio>
@@ -20,8 +24,28 @@ RegistryString* g_strings = nullptr;
 size_t g_string_count = 0;
 size_t g_string_capacity = 0;
 
+// Index slots hold a record's position + 1; 0 marks an empty slot. Sizes are
+// powers of two at least twice the table's capacity, so probes stay short.
+uint32_t* g_scalar_index = nullptr;
+size_t g_scalar_index_size = 0;
+constexpr size_t kCollectionIndexSize = 2 * kRegistryCollectionCapacity;
+static_assert((kCollectionIndexSize & (kCollectionIndexSize - 1)) == 0, "index size is a power of two");
+uint32_t g_collection_index[kCollectionIndexSize];
+
 bool g_failed = false;
 bool g_failure_reported = false;
+
+uint32_t scalar_key_hash(uint32_t hash, uint32_t type) { return (hash ^ (type * 0x85EBCA6Bu)) * 0x9E3779B1u; }
+
+uint32_t collection_key_hash(uint32_t name, uint32_t field, uint32_t type) {
+    return (name ^ (field * 0xC2B2AE35u) ^ (type * 0x85EBCA6Bu)) * 0x9E3779B1u;
+}
+
+void index_insert(uint32_t* index, size_t size, uint32_t key_hash, size_t position) {
+    size_t slot = key_hash & (size - 1);
+    while (index[slot] != 0) slot = (slot + 1) & (size - 1);
+    index[slot] = static_cast<uint32_t>(position + 1);
+}
 
 void report_provisioning_failure(const char* what, size_t number) {
     if (!g_failure_reported) {
@@ -56,10 +80,28 @@ size_t element_size(uint32_t type) {
 }
 
 RegistryScalar* find_scalar(uint32_t hash, uint32_t type) {
-    for (size_t i = 0; i < g_scalar_count; ++i) {
-        if (g_scalars[i].name_hash == hash && g_scalars[i].type == type) return &g_scalars[i];
+    if (g_scalar_index_size == 0) return nullptr;
+    const size_t mask = g_scalar_index_size - 1;
+    for (size_t slot = scalar_key_hash(hash, type) & mask; g_scalar_index[slot] != 0; slot = (slot + 1) & mask) {
+        RegistryScalar& s = g_scalars[g_scalar_index[slot] - 1];
+        if (s.name_hash == hash && s.type == type) return &s;
     }
     return nullptr;
+}
+
+// Sizes the scalar index for the table's capacity and indexes every record.
+bool rebuild_scalar_index(size_t capacity) {
+    size_t size = 1;
+    while (size < 2 * capacity) size *= 2;
+    void* grown = std::realloc(g_scalar_index, size * sizeof(uint32_t));
+    if (grown == nullptr) return false;
+    g_scalar_index = static_cast<uint32_t*>(grown);
+    g_scalar_index_size = size;
+    std::memset(g_scalar_index, 0, size * sizeof(uint32_t));
+    for (size_t i = 0; i < g_scalar_count; ++i) {
+        index_insert(g_scalar_index, size, scalar_key_hash(g_scalars[i].name_hash, g_scalars[i].type), i);
+    }
+    return true;
 }
 
 RegistryScalar* find_or_create_scalar(uint32_t hash, uint32_t type) {
@@ -73,18 +115,37 @@ RegistryScalar* find_or_create_scalar(uint32_t hash, uint32_t type) {
         }
         g_scalars = static_cast<RegistryScalar*>(grown);
         g_scalar_capacity = capacity;
+        if (!rebuild_scalar_index(capacity)) {
+            report_provisioning_failure("scalar", g_scalar_count + 1);
+            return nullptr;
+        }
     }
-    RegistryScalar* record = &g_scalars[g_scalar_count++];
+    RegistryScalar* record = &g_scalars[g_scalar_count];
     std::memset(record, 0, sizeof *record);
     record->name_hash = hash;
     record->type = type;
+    index_insert(g_scalar_index, g_scalar_index_size, scalar_key_hash(hash, type), g_scalar_count);
+    ++g_scalar_count;
     return record;
 }
 
+// The collection found last: the guest walks a collection element by element
+// (512 keys, then each pointer field), so most lookups ask for it again.
+// Records never move, and only a reset removes them.
+RegistryCollection* g_last_collection = nullptr;
+
 RegistryCollection* find_collection(uint32_t name, uint32_t field, uint32_t type) {
-    for (size_t i = 0; i < g_collection_count; ++i) {
-        RegistryCollection& c = g_collections[i];
-        if (c.name_hash == name && c.field_hash == field && c.type == type) return &c;
+    if (RegistryCollection* c = g_last_collection; c && c->name_hash == name && c->field_hash == field && c->type == type) {
+        return c;
+    }
+    constexpr size_t mask = kCollectionIndexSize - 1;
+    for (size_t slot = collection_key_hash(name, field, type) & mask; g_collection_index[slot] != 0;
+         slot = (slot + 1) & mask) {
+        RegistryCollection& c = g_collections[g_collection_index[slot] - 1];
+        if (c.name_hash == name && c.field_hash == field && c.type == type) {
+            g_last_collection = &c;
+            return &c;
+        }
     }
     return nullptr;
 }
@@ -95,11 +156,14 @@ RegistryCollection* find_or_create_collection(uint32_t name, uint32_t field, uin
         report_provisioning_failure("array", g_collection_count + 1);
         return nullptr;
     }
-    RegistryCollection* record = &g_collections[g_collection_count++];
+    RegistryCollection* record = &g_collections[g_collection_count];
     std::memset(record, 0, sizeof *record);
     record->name_hash = name;
     record->field_hash = field;
     record->type = type;
+    index_insert(g_collection_index, kCollectionIndexSize, collection_key_hash(name, field, type),
+                 g_collection_count);
+    ++g_collection_count;
     return record;
 }
 
@@ -413,10 +477,15 @@ void registry_reset() {
         if (!g_collections[i].bound) std::free(g_collections[i].data);
     }
     std::memset(g_collections, 0, sizeof g_collections);
+    std::memset(g_collection_index, 0, sizeof g_collection_index);
+    g_last_collection = nullptr;
     g_collection_count = 0;
     std::free(g_scalars);
     g_scalars = nullptr;
     g_scalar_count = g_scalar_capacity = 0;
+    std::free(g_scalar_index);
+    g_scalar_index = nullptr;
+    g_scalar_index_size = 0;
     std::free(g_strings);
     g_strings = nullptr;
     g_string_count = g_string_capacity = 0;

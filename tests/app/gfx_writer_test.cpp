@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gfx.h"
-#include "gfx_layout.h"
+#include "kelvra_guest_abi.h"
 #include "state_registry.h"
 #include "state_slots.h"
 

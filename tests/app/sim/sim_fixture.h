@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "math.h"
+#include "guest_math.h"
 #include "sim/sim_internal.h"
 #include "state_slots.h"
 #include "state_table.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx_layout.h"
+#include "kelvra_guest_abi.h"
 #include "state_slots.h"
 
 namespace frame_reader {

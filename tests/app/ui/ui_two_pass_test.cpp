@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gfx.h"
-#include "gfx_layout.h"
+#include "kelvra_guest_abi.h"
 #include "ui/ui_draw.h"
 #include "ui/ui_kit.h"
 #include "ui_fixture.h"

@@ -25,16 +25,17 @@ std::vector<uint8_t> image_with_patch(int width, int height, int x, int y, int w
 
 class AtlasCoverage : public ::testing::Test {
   protected:
-    void SetUp() override { coverage_reset(); }
-    void TearDown() override { coverage_reset(); }
+    CoverageTable table;
+    void SetUp() override { coverage_reset(table); }
+    void TearDown() override { coverage_reset(table); }
 };
 
 TEST_F(AtlasCoverage, TrimsToTheMarkedBlocksWithAOnePixelMargin) {
-    coverage_page_created(3, 256, 256);
+    coverage_page_created(table, 3, 256, 256);
     // A 64 x 64 cell at (16, 32) whose visible patch is 10 x 6 pixels at
     // (20..29, 40..45) of the page: blocks 2..3 across, block 5 down.
     const std::vector<uint8_t> cell = image_with_patch(64, 64, 4, 8, 10, 6);
-    coverage_mark(3, 16, 32, 64, 64, cell.data());
+    coverage_mark(table, 3, 16, 32, 64, 64, cell.data());
 
     struct Case {
         const char* what;
@@ -53,7 +54,7 @@ TEST_F(AtlasCoverage, TrimsToTheMarkedBlocksWithAOnePixelMargin) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CoverageRect t{-1, -1, -1, -1};
-        ASSERT_EQ(coverage_trim(3, c.source, &t), c.visible);
+        ASSERT_EQ(coverage_trim(table, 3, c.source, &t), c.visible);
         if (!c.visible) continue;
         EXPECT_FLOAT_EQ(t.x, c.expected.x);
         EXPECT_FLOAT_EQ(t.y, c.expected.y);
@@ -63,31 +64,31 @@ TEST_F(AtlasCoverage, TrimsToTheMarkedBlocksWithAOnePixelMargin) {
 }
 
 TEST_F(AtlasCoverage, OnlyAlphaCounts) {
-    coverage_page_created(0, 64, 64);
+    coverage_page_created(table, 0, 64, 64);
     std::vector<uint8_t> colour_without_alpha(16 * 16 * 4, 200);
     for (size_t i = 3; i < colour_without_alpha.size(); i += 4) colour_without_alpha[i] = 0;
-    coverage_mark(0, 0, 0, 16, 16, colour_without_alpha.data());
+    coverage_mark(table, 0, 0, 0, 16, 16, colour_without_alpha.data());
     CoverageRect t;
-    EXPECT_FALSE(coverage_trim(0, {0, 0, 16, 16}, &t)) << "colour under alpha 0 shows nothing";
+    EXPECT_FALSE(coverage_trim(table, 0, {0, 0, 16, 16}, &t)) << "colour under alpha 0 shows nothing";
     const std::vector<uint8_t> one_faint = image_with_patch(16, 16, 15, 15, 1, 1);
-    coverage_mark(0, 0, 0, 16, 16, one_faint.data());
-    ASSERT_TRUE(coverage_trim(0, {0, 0, 16, 16}, &t)) << "a mark made after a cached answer is seen";
+    coverage_mark(table, 0, 0, 0, 16, 16, one_faint.data());
+    ASSERT_TRUE(coverage_trim(table, 0, {0, 0, 16, 16}, &t)) << "a mark made after a cached answer is seen";
     EXPECT_FLOAT_EQ(t.x, 7);
     EXPECT_FLOAT_EQ(t.w, 9);
 }
 
 TEST_F(AtlasCoverage, MarksOnlyGrowUntilThePageIsMadeAgain) {
-    coverage_page_created(1, 64, 64);
+    coverage_page_created(table, 1, 64, 64);
     const std::vector<uint8_t> patch = image_with_patch(8, 8, 0, 0, 8, 8);
-    coverage_mark(1, 8, 8, 8, 8, patch.data());
+    coverage_mark(table, 1, 8, 8, 8, 8, patch.data());
     const std::vector<uint8_t> empty(8 * 8 * 4, 0);
-    coverage_mark(1, 8, 8, 8, 8, empty.data());  // a transparent image uploaded over it later
+    coverage_mark(table, 1, 8, 8, 8, 8, empty.data());  // a transparent image uploaded over it later
     CoverageRect t;
-    EXPECT_TRUE(coverage_trim(1, {8, 8, 8, 8}, &t)) << "a block once visible is never trimmed away";
-    coverage_page_created(1, 64, 64);
-    EXPECT_FALSE(coverage_trim(1, {8, 8, 8, 8}, &t)) << "a new page starts with nothing marked";
-    coverage_mark_all(1, 30, 30, 2, 2);
-    ASSERT_TRUE(coverage_trim(1, {0, 0, 64, 64}, &t));
+    EXPECT_TRUE(coverage_trim(table, 1, {8, 8, 8, 8}, &t)) << "a block once visible is never trimmed away";
+    coverage_page_created(table, 1, 64, 64);
+    EXPECT_FALSE(coverage_trim(table, 1, {8, 8, 8, 8}, &t)) << "a new page starts with nothing marked";
+    coverage_mark_all(table, 1, 30, 30, 2, 2);
+    ASSERT_TRUE(coverage_trim(table, 1, {0, 0, 64, 64}, &t));
     EXPECT_FLOAT_EQ(t.x, 23);
     EXPECT_FLOAT_EQ(t.w, 10);
 }
@@ -96,13 +97,13 @@ TEST_F(AtlasCoverage, PagesWithoutCoverageAreDrawnWhole) {
     const CoverageRect source{5, 6, 7, 8};
     for (const int32_t page : {-1, 2, kCoveragePages, 1000}) {
         CoverageRect t{};
-        ASSERT_TRUE(coverage_trim(page, source, &t)) << page;
+        ASSERT_TRUE(coverage_trim(table, page, source, &t)) << page;
         EXPECT_EQ(t.x, 5);
         EXPECT_EQ(t.h, 8);
     }
-    coverage_page_created(4, 0, 0);  // a page that was given up
+    coverage_page_created(table, 4, 0, 0);  // a page that was given up
     CoverageRect t{};
-    EXPECT_TRUE(coverage_trim(4, source, &t));
+    EXPECT_TRUE(coverage_trim(table, 4, source, &t));
     EXPECT_EQ(t.w, 7);
 }
 

@@ -18,8 +18,9 @@
 #include "capture.h"
 #include "frame_draw.h"
 #include "gfx_context.h"
-#include "gfx_layout.h"
+#include "kelvra_guest_abi.h"
 #include "gfx_submit.h"
+#include "gfx_test_window.h"
 
 using namespace gfx_layout;
 namespace fs = std::filesystem;
@@ -93,7 +94,7 @@ protected:
         SDL_SetLogOutputFunction(capture_log, nullptr);
     }
     void TearDown() override {
-        if (renderer != nullptr) gfx_shutdown();
+        close_gfx_window(window, renderer);
         SDL_SetLogOutputFunction(SDL_GetDefaultLogOutputFunction(), nullptr);
         for (const char* name : kSwitches) set_switch(name, nullptr);
     }
@@ -257,7 +258,7 @@ TEST_F(CaptureFrame, TheNumberedFrameIsTheOneCaptured) {
         }
         expect_file_shows(file, true, expected_image(colours[target - 1], {}, kLogicalW, kLogicalH), kLogicalW,
                           kLogicalH);
-        gfx_shutdown();
+        close_gfx_window(window, renderer);
         renderer = nullptr;
     }
 }
@@ -298,7 +299,7 @@ TEST_F(CaptureFrame, BmpForOtherEndingsAndRelativePathsUnderTheRoot) {
         EXPECT_TRUE(gfx_capture_done());
         EXPECT_EQ(read_text(c.written).substr(0, 2), "BM");
         expect_file_shows(c.written, false, expected_image(kSky, kRects, kLogicalW, kLogicalH), kLogicalW, kLogicalH);
-        gfx_shutdown();
+        close_gfx_window(window, renderer);
         renderer = nullptr;
     }
 }
@@ -328,7 +329,7 @@ TEST_F(CaptureFrame, ParityLineOnlyWithAStageLabel) {
         if (c.line) {
             EXPECT_EQ(logged(line), 1u);
         }
-        gfx_shutdown();
+        close_gfx_window(window, renderer);
         renderer = nullptr;
         fs::remove(file);
     }
@@ -362,7 +363,7 @@ TEST_F(CaptureFrame, AFailedCaptureIsLoggedAndTheGameGoesOn) {
         EXPECT_EQ(logged("failed to capture screenshot: " + path), 1u) << "no retry";
         EXPECT_EQ(g_quit_requests, c.quits);
         for (const std::string& l : g_log) EXPECT_NE(l.rfind("Kelvra parity capture:", 0), 0u) << l;
-        gfx_shutdown();
+        close_gfx_window(window, renderer);
         renderer = nullptr;
     }
     EXPECT_FALSE(fs::exists(g_root / "no"));

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "gfx_layout.h"
+#include "kelvra_guest_abi.h"
 
 using namespace gfx_layout;
 

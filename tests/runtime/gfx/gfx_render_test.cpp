@@ -25,8 +25,9 @@
 #include "fonts.h"
 #include "frame_draw.h"
 #include "gfx_context.h"
-#include "gfx_layout.h"
+#include "kelvra_guest_abi.h"
 #include "gfx_submit.h"
+#include "gfx_test_window.h"
 #include "sprite_table.h"
 
 using namespace gfx_layout;
@@ -169,7 +170,7 @@ protected:
         reset_frame();
     }
     void TearDown() override {
-        gfx_shutdown();
+        close_gfx_window(window, renderer);
         SDL_SetLogOutputFunction(SDL_GetDefaultLogOutputFunction(), nullptr);
         g_log.clear();
     }
@@ -180,7 +181,7 @@ protected:
     // Starts again from a shut-down graphics layer, so that the switches
     // are read anew at the next load.
     void restart() {
-        gfx_shutdown();
+        close_gfx_window(window, renderer);
         SetUp();
         capture_logs();
     }
@@ -516,7 +517,7 @@ TEST_F(GfxRender, BadSpriteFilesFailWithoutAHandle) {
 }
 
 TEST_F(GfxRender, SizeLimitsAndTheTableLimit) {
-    gfx_shutdown();
+    close_gfx_window(window, renderer);
     SetUp();
     SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "KELVRA_GFX_MAX_SPRITE_DIMENSION", "100", true);
     GfxDisplay d = gfx_display();
@@ -526,7 +527,7 @@ TEST_F(GfxRender, SizeLimitsAndTheTableLimit) {
     EXPECT_EQ(gfx_load_sprite("assets/redblue.png", 64, 64), 0);
     EXPECT_GT(gfx_load_sprite("assets/redblue.png", 50, 50), 0);
     SDL_UnsetEnvironmentVariable(SDL_GetEnvironment(), "KELVRA_GFX_MAX_SPRITE_DIMENSION");
-    gfx_shutdown();
+    close_gfx_window(window, renderer);
     SetUp();
     SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "KELVRA_GFX_MAX_SPRITES", "3", true);
     for (int i = 1; i <= 3; ++i) EXPECT_GT(gfx_load_sprite("assets/redblue.png", i, 1), 0);
@@ -865,7 +866,7 @@ TEST_F(GfxWatch, WatchingIsOffUnlessSwitchedOn) {
 
     // With KELVRA_GFX_WATCH_ASSETS empty, KELVRA_DEV=1 turns it on. (SDL's
     // copy of the environment goes with SDL_Quit, so both are set again.)
-    gfx_shutdown();
+    close_gfx_window(window, renderer);
     SetUp();
     SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "KELVRA_GFX_WATCH_ASSETS", "", true);
     SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "KELVRA_DEV", "1", true);

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "gfx_context.h"
-#include "gfx_layout.h"
+#include "kelvra_guest_abi.h"
 #include "gfx_submit.h"
+#include "gfx_test_window.h"
 
 namespace overlay_test {
 
@@ -66,7 +67,7 @@ protected:
         gfx_start(nullptr);
     }
     void TearDown() override {
-        if (renderer != nullptr) gfx_shutdown();
+        close_gfx_window(window, renderer);
         SDL_SetLogOutputFunction(SDL_GetDefaultLogOutputFunction(), nullptr);
     }
 

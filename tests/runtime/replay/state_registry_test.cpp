@@ -241,3 +241,39 @@ TEST(RegistryLimits, ScalarTableGrowsPastItsFirstCapacity) {
     EXPECT_FALSE(registration_failed());
     registry_reset();
 }
+
+// Lookups by key must find every record however the keys crowd the table:
+// the same name hash under both scalar types, one collection name under many
+// fields, a table grown twice, and nothing left over after a reset.
+TEST(RegistryLimits, EveryKeyFindsItsOwnRecordAcrossGrowthAndReset) {
+    registry_reset();
+    for (uint32_t i = 0; i < 5000; ++i) {
+        write_i32_scalar(0x30000u + i, static_cast<int32_t>(i));
+        write_f32_scalar(0x30000u + i, static_cast<float>(i) + 0.5f);
+    }
+    static int32_t cells[512];
+    for (uint32_t i = 0; i < 512; ++i) {
+        cells[i] = static_cast<int32_t>(1000 + i);
+        bind_i32_collection(0x77u + (i % 4), 0x5000u + i / 4, &cells[i], 1);
+    }
+    EXPECT_FALSE(registration_failed());
+    EXPECT_EQ(registry_scalar_count(), 10000u);
+    int wrong = 0;
+    for (uint32_t i = 0; i < 5000; ++i) {
+        if (read_i32_scalar(0x30000u + i) != static_cast<int32_t>(i)) ++wrong;
+        if (read_f32_scalar(0x30000u + i) != static_cast<float>(i) + 0.5f) ++wrong;
+    }
+    for (uint32_t i = 0; i < 512; ++i) {
+        if (read_int_element(0x77u + (i % 4), 0x5000u + i / 4, 0) != static_cast<int32_t>(1000 + i)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(read_int_element(0x77u, 0x5000u + 200, 0), 0);  // a field never bound under that name
+
+    registry_reset();
+    EXPECT_EQ(read_i32_scalar(0x30000u + 7), 0);
+    EXPECT_EQ(read_int_element(0x77u, 0x5000u, 0), 0);
+    write_i32_scalar(0x30000u + 7, 42);
+    EXPECT_EQ(registry_scalar_count(), 1u);
+    EXPECT_EQ(read_i32_scalar(0x30000u + 7), 42);
+    registry_reset();
+}

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "math.h"
+#include "guest_math.h"
 #include "sim/sim_fixture.h"
 
 namespace {
