@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Idempotent setup for Tobrel Raroz on Debian 12 (bookworm):
-#   1. system packages (toolchain, test libs, X11/GL dev libs, Xvfb, ...)
+#   1. system packages (toolchain, test libs, X11/GL dev libs, Xvfb, ...), and
+#      the aarch64 and i686 cross compilers with qemu-user and the two
+#      targets' OpenSSL and cJSON (multiarch arm64 and i386), for the
+#      cross-architecture determinism test
 #   2. Debian 13 (trixie) apt sources, pinned low, reusing the configured mirror
 #   3. nanosvg headers (libnanosvg-dev from trixie)
 #   4. SDL3 + SDL3_image built from trixie's source packages into a cached prefix
@@ -61,8 +64,16 @@ quiet() {
 
 APT_GET=(apt-get -y -q -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold)
 
+NATIVE_ARCH=$(dpkg --print-architecture)
+# Whether a package is installed: "name:arch" for that architecture, a plain
+# name for the native one (or "all"), since with foreign architectures added
+# a plain name also matches their copies of a multiarch library.
 is_installed() {
-  [ "$(dpkg-query -W -f='${db:Status-Abbrev}' "$1" 2>/dev/null)" = "ii " ]
+  case "$1" in
+    *:*) [ "$(dpkg-query -W -f='${db:Status-Abbrev}' "$1" 2>/dev/null)" = "ii " ] ;;
+    *) dpkg-query -W -f='${db:Status-Abbrev}${Architecture}\n' "$1" 2>/dev/null |
+         grep -qxE "ii ($NATIVE_ARCH|all)" ;;
+  esac
 }
 
 write_if_changed() { # write_if_changed FILE CONTENT [root] -> returns 0 if written
@@ -98,12 +109,26 @@ PACKAGES=(
 OPTIONAL_PACKAGES=(lld)
 command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
 
+# Cross builds of the parts without SDL (cmake/toolchain-*.cmake) and
+# qemu-user to run them; the targets' libraries come from Debian's multiarch
+# packages, so the two foreign architectures are added to dpkg first.
+CROSS_ARCHES=(arm64 i386)
+PACKAGES+=(g++-aarch64-linux-gnu g++-i686-linux-gnu qemu-user
+  libssl-dev:arm64 libcjson-dev:arm64 libssl-dev:i386 libcjson-dev:i386)
+arch_added=0
+for a in "${CROSS_ARCHES[@]}"; do
+  if ! dpkg --print-foreign-architectures | grep -qx "$a"; then
+    as_root dpkg --add-architecture "$a"
+    arch_added=1
+  fi
+done
+
 missing=()
 for p in "${PACKAGES[@]}"; do is_installed "$p" || missing+=("$p"); done
 missing_opt=()
 for p in "${OPTIONAL_PACKAGES[@]}"; do is_installed "$p" || missing_opt+=("$p"); done
 
-if [ ${#missing[@]} -gt 0 ] || [ ${#missing_opt[@]} -gt 0 ]; then
+if [ ${#missing[@]} -gt 0 ] || [ ${#missing_opt[@]} -gt 0 ] || [ "$arch_added" = 1 ]; then
   say "installing packages: ${missing[*]} ${missing_opt[*]}"
   quiet "apt-get update" as_root apt-get -q update
   if [ ${#missing[@]} -gt 0 ]; then

@@ -4,13 +4,12 @@
 // and optimisation levels must print the same digest.
 //
 //   kelvra_sim_digest [steps]     (default 20000)
-#include <openssl/evp.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "kelvra_guest_abi.h"
+#include "sha256.h"
 #include "sim/sim.h"
 #include "state_slots.h"
 
@@ -42,13 +41,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kelvra_sim_digest: the snapshot could not be written\n");
         return 1;
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int digest_len = 0;
-    if (EVP_Digest(snapshot.data(), snapshot.size(), digest, &digest_len, EVP_sha256(), nullptr) != 1) {
+    char hex[kSha256HexLength + 1];
+    if (!sha256_hex(snapshot.data(), snapshot.size(), hex)) {
         std::fprintf(stderr, "kelvra_sim_digest: SHA-256 failed\n");
         return 1;
     }
-    for (unsigned int i = 0; i < digest_len; ++i) std::printf("%02x", digest[i]);
-    std::printf("\n");
+    std::printf("%s\n", hex);
     return 0;
 }

@@ -164,7 +164,14 @@ bool read_file(const char* resolved, unsigned char*& bytes, int64_t& length) {
 
 bool ready(FontSlot* f) {
     if (f == nullptr) return false;
+    // While an injected text-run rebuild failure is pending, no font is ready.
+    if (gfx_ctx().device.text_failures_pending > 0) return false;
     for (int32_t s = 0; s < kFontSlots; ++s) {
+        FontSlot& g = fonts()[s];
+        if (g.loaded && (g.resource_surface_generation != gfx_surface_generation() ||
+                         g.resource_renderer_generation != gfx_renderer_generation())) {
+            g.needs_rebake = 1;  // built under other generations: stale
+        }
         if (fonts()[s].loaded && fonts()[s].needs_rebake && !bake(fonts()[s], s)) return false;
     }
     return true;
@@ -264,6 +271,13 @@ void kelvra_gfx_release_font(int32_t handle) {
     }
     release_slot(static_cast<int32_t>(f - fonts()));
 }
+
+bool gfx_font_rebake(int32_t slot) {
+    if (slot < 0 || slot >= kFontSlots || !fonts()[slot].loaded) return false;
+    return bake(fonts()[slot], slot);
+}
+
+int32_t gfx_font_handle(int32_t slot) { return slot >= 0 && slot < kFontSlots ? handle_of(slot) : 0; }
 
 int32_t gfx_fonts_ready(int32_t handle) { return ready(lookup(handle)) ? 1 : 0; }
 

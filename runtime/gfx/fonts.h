@@ -14,6 +14,11 @@ int32_t gfx_fonts_ready(int32_t handle);
 float gfx_measure_text_bytes(int32_t handle, const char* text);
 void gfx_draw_text(int32_t handle, const char* text, float x, float y, float r, float g, float b, float a);
 
+// Bakes a loaded font's atlas again (the restore pass); false on failure.
+bool gfx_font_rebake(int32_t slot);
+// The handle of a slot as it is now.
+int32_t gfx_font_handle(int32_t slot);
+
 // What a loaded font looks like (for tests and logs); false for a bad handle.
 struct GfxFontInfo {
     int32_t logical_size, raster_size, atlas_size, reference_count;

@@ -10,6 +10,7 @@
 #include "capture.h"
 #include "fonts.h"
 #include "gfx_context.h"
+#include "gfx_device.h"
 #include "perf_overlay.h"
 #include "sprite_table.h"
 
@@ -511,7 +512,7 @@ void ordered(const int32_t* i32, const float* f32, const uint8_t* u8, const GfxC
 bool gfx_frame_start() {
     counters().events_processed = true;  // the event pump runs before every submission
     gfx_watch();
-    D().usable = R() != nullptr;
+    D().usable = gfx_restore_resources() != 0;
     const char* name = D().usable ? SDL_GetRendererName(R()) : nullptr;
     D().software = name != nullptr && SDL_strcmp(name, SDL_SOFTWARE_RENDERER) == 0;
     D().line_count = 0;

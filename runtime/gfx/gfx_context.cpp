@@ -61,9 +61,37 @@ void gfx_context_release() {
 
 void gfx_context_reset() { gfx_context_release(); }
 
+void gfx_context_invalidate_textures() {
+    GfxContext& c = g_gfx;
+    for (int32_t i = 0; i < c.atlas.page_count; ++i) {
+        if (c.atlas.pages[i].texture != nullptr) SDL_DestroyTexture(c.atlas.pages[i].texture);
+        c.atlas.pages[i] = AtlasPage{};
+    }
+    c.atlas.page_count = 0;
+    coverage_reset(c.atlas.coverage);
+    c.atlas.fallback = SpriteRecord{};
+    c.atlas.fallback_ready = false;
+    for (int32_t s = 0; s < c.sprites.size; ++s) {
+        SpriteRecord& r = c.sprites.records[s];
+        if (!r.live) continue;
+        r.texture = nullptr;
+        r.page = -1;
+        r.needs_preparation = 1;
+    }
+    for (FontSlot& f : c.fonts.slots) {
+        if (f.texture != nullptr) SDL_DestroyTexture(f.texture);
+        f.texture = nullptr;
+        if (f.loaded) f.needs_rebake = 1;
+    }
+    c.draw.usable = false;
+}
+
 void gfx_attach(SDL_Window* window, SDL_Renderer* renderer) {
     g_gfx.link.window = window;
     g_gfx.link.renderer = renderer;
+    // Graphics is ready once it has a renderer to draw with.
+    g_gfx.device.state = renderer != nullptr ? 1 : 0;
+    g_gfx.device.state_before_background = 1;
     gfx_mark_fonts_for_rebake();  // fonts loaded without a renderer get their atlas texture
 }
 

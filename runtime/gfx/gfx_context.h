@@ -165,8 +165,16 @@ struct GfxWatchState {
 // The renderer's resource generations: a texture built under other
 // generations is stale.
 struct GfxDeviceState {
-    uint32_t surface_generation = 1;
+    uint32_t surface_generation = 1;  // +1 at each invalidation, skipping 0
     uint32_t renderer_generation = 1;
+    int32_t restore_attempts = 0;
+    int32_t restore_failures = 0;
+    int32_t state = 0;  // see gfx_device.h; ready once a renderer is attached
+    int32_t state_before_background = 1;
+    int32_t reason = 0;
+    // Injected failures of the text-run rebuild (test input only).
+    bool text_failures_read = false;
+    int32_t text_failures_pending = 0;
 };
 
 struct GfxContext {
@@ -194,6 +202,12 @@ GfxContext& gfx_ctx();
 // first. The window and renderer are not touched: their creator destroys
 // them.
 void gfx_context_release();
+
+// Destroys every page texture (emptying the page table and its coverage)
+// and every font atlas, forgets the fallback sprite and every sprite's
+// texture, marks every sprite for preparation and every font for a rebake,
+// and marks the renderer not usable. Sizes, paths and font bytes stay.
+void gfx_context_invalidate_textures();
 
 // The window layer lends its window and renderer. Fonts loaded without a
 // renderer get their atlas texture at their next use.

@@ -1,6 +1,6 @@
-// Window-system events the graphics layer is told about by the event pump.
-// Rebuilding textures after a device loss is not built yet: the events are
-// taken and ignored. The performance overlay lives in perf_overlay.h.
+// Window-system events the graphics layer is told about by the event pump;
+// both hand the event to the renderer state (gfx_device.h). The performance
+// overlay lives in perf_overlay.h.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "frame_draw.h"
 #include "frame_validate.h"
 #include "gfx_context.h"
+#include "gfx_device.h"
 #include "perf_overlay.h"
 #include "sprite_table.h"
 
@@ -83,6 +84,7 @@ void gfx_set_drawing(bool on) { gfx_ctx().settings.drawing = on; }
 
 void gfx_start(const char* asset_root) {
     gfx_capture_configure();
+    gfx_show_loading_screen();
     gfx_watch_start(asset_root);
 }
 

@@ -15,7 +15,7 @@ void gfx_set_drawing(bool on);
 // context) and logs "Kelvra graphics shutdown". The window and renderer
 // stay: whoever created them destroys them, after this.
 void gfx_shutdown();
-// Graphics start after the window layer attached its renderer: starts the
-// asset watcher when switched on.
+// Graphics start after the window layer attached its renderer: shows the
+// loading screen once and starts the asset watcher when switched on.
 void gfx_start(const char* asset_root);
 uint64_t gfx_accepted_frames();

@@ -61,10 +61,13 @@ uint64_t state_diff(const StateLayout& layout, const uint8_t* recorded, const ui
     uint64_t differing = 0;
     for (uint64_t e = 0; e < layout.entry_count; ++e) {
         const StateLayoutEntry& entry = layout.entries[e];
-        if (std::memcmp(recorded + entry.offset, replayed + entry.offset, entry.count * entry.width) == 0) continue;
+        if (std::memcmp(recorded + entry.offset, replayed + entry.offset,
+                        static_cast<size_t>(entry.count * entry.width)) == 0) {
+            continue;
+        }
         for (uint64_t i = 0; i < entry.count; ++i) {
             const uint64_t at = entry.offset + i * entry.width;
-            if (std::memcmp(recorded + at, replayed + at, entry.width) == 0) continue;
+            if (std::memcmp(recorded + at, replayed + at, static_cast<size_t>(entry.width)) == 0) continue;
             if (differing < max_lines) {
                 lines->push_back(state_element_name(entry, i) + ": recorded " + state_element_value(entry, recorded + at) +
                                  ", replayed " + state_element_value(entry, replayed + at));
