@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "replay_context.h"
+#include "replay_driver.h"
 #include "replay_recorder.h"
 #include "state_registry.h"
 #include "state_slots.h"

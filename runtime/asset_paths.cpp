@@ -12,22 +12,28 @@ namespace {
 
 constexpr size_t kPathBuffer = 4096;
 
-char g_root[kAssetRootMaxChars + 1];
-bool g_root_ready = false;
-bool g_root_configured = false;
+struct AssetRoot {
+    char path[kAssetRootMaxChars + 1];
+    bool ready;       // taken already (it is taken once, on first use)
+    bool configured;  // from KELVRA_ASSET_ROOT rather than the working directory
+};
+
+// The asset root of the process. File-scope: it is fixed once per process,
+// on first use, and never changes afterwards.
+AssetRoot g_root{};
 
 void establish_root() {
-    if (g_root_ready) return;
+    if (g_root.ready) return;
     const char* configured = SDL_getenv("KELVRA_ASSET_ROOT");
     if (configured != nullptr && configured[0] != '\0') {
-        std::strncpy(g_root, configured, kAssetRootMaxChars);
-        g_root[kAssetRootMaxChars] = '\0';
-        g_root_configured = true;
+        std::strncpy(g_root.path, configured, kAssetRootMaxChars);
+        g_root.path[kAssetRootMaxChars] = '\0';
+        g_root.configured = true;
     } else {
-        if (getcwd(g_root, sizeof g_root) == nullptr) std::strcpy(g_root, ".");
-        g_root_configured = false;
+        if (getcwd(g_root.path, sizeof g_root.path) == nullptr) std::strcpy(g_root.path, ".");
+        g_root.configured = false;
     }
-    g_root_ready = true;
+    g_root.ready = true;
 }
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
@@ -113,12 +119,12 @@ bool join_root(const char* root, const char* rest, char* out, size_t capacity) {
 
 const char* asset_root() {
     establish_root();
-    return g_root;
+    return g_root.path;
 }
 
 bool asset_root_configured() {
     establish_root();
-    return g_root_configured;
+    return g_root.configured;
 }
 
 bool asset_normalize(const char* path, char* out, size_t capacity) {
@@ -169,7 +175,7 @@ bool asset_resolve_in(const char* root, bool configured, const char* path, char*
 
 bool asset_resolve(const char* path, char* out, size_t capacity) {
     establish_root();
-    return asset_resolve_in(g_root, g_root_configured, path, out, capacity);
+    return asset_resolve_in(g_root.path, g_root.configured, path, out, capacity);
 }
 
 int64_t asset_mtime(const char* path) {

@@ -1,14 +1,16 @@
 #include "display_metrics.h"
 
+#include <SDL3/SDL_log.h>
 #include <SDL3/SDL_render.h>
 #include <SDL3/SDL_video.h>
 
 #include "gfx_hooks.h"
-#include "window.h"
+#include "host_context.h"
 
 namespace {
 
-DisplayState g_display;
+SDL_Window* host_window() { return host_context().window.window; }
+SDL_Renderer* host_renderer() { return host_context().window.renderer; }
 
 IntRect to_int_rect(const SDL_Rect& r) { return IntRect{r.x, r.y, r.w, r.h}; }
 
@@ -59,27 +61,29 @@ IntRect read_safe_rect(SDL_Window* window, int32_t native_w, int32_t native_h) {
 
 }  // namespace
 
-DisplayState& display_state() { return g_display; }
+DisplayState& display_state() { return host_context().display; }
 
 void display_state_reset(int32_t w, int32_t h) {
-    g_display = DisplayState{};
-    g_display.logical_w = g_display.native_w = g_display.drawable_w = w;
-    g_display.logical_h = g_display.native_h = g_display.drawable_h = h;
-    g_display.metrics = display_metrics_build(w, h, w, h, w, h, IntRect{0, 0, w, h});
-    g_display.screen_w = w;
-    g_display.screen_h = h;
-    g_display.density = g_display.font_ratio = g_display.sprite_ratio = Fraction{0, 1};
-    g_display.rasterising_scale = 1.0f;
+    DisplayState& d = display_state();
+    d = DisplayState{};
+    d.logical_w = d.native_w = d.drawable_w = w;
+    d.logical_h = d.native_h = d.drawable_h = h;
+    d.metrics = display_metrics_build(w, h, w, h, w, h, IntRect{0, 0, w, h});
+    d.screen_w = w;
+    d.screen_h = h;
+    d.density = d.font_ratio = d.sprite_ratio = Fraction{0, 1};
+    d.rasterising_scale = 1.0f;
 }
 
 void display_set_logical_size(int32_t w, int32_t h) {
-    g_display.logical_w = w;
-    g_display.logical_h = h;
-    g_display.resized = true;
+    DisplayState& d = display_state();
+    d.logical_w = w;
+    d.logical_h = h;
+    d.resized = true;
 }
 
 void display_take_record(const DisplayMetrics& record, int32_t screen_w, int32_t screen_h) {
-    DisplayState& d = g_display;
+    DisplayState& d = display_state();
     const bool first = !d.refreshed;
     const DensityFractions fractions = display_density(record);
 
@@ -106,9 +110,9 @@ void display_take_record(const DisplayMetrics& record, int32_t screen_w, int32_t
 }
 
 void display_metrics_refresh() {
-    SDL_Window* window = window_handle();
+    SDL_Window* window = host_window();
     if (window == nullptr) return;
-    DisplayState& d = g_display;
+    DisplayState& d = display_state();
 
     int w = 0, h = 0;
     if (SDL_GetWindowSize(window, &w, &h)) {
@@ -116,11 +120,11 @@ void display_metrics_refresh() {
         if (h > 0) d.native_h = h;
     }
     int dw = 0, dh = 0;
-    SDL_Renderer* renderer = window_renderer();
+    SDL_Renderer* renderer = host_renderer();
     if (renderer == nullptr || !SDL_GetRenderOutputSize(renderer, &dw, &dh)) SDL_GetWindowSize(window, &dw, &dh);
     d.drawable_w = dw > 0 ? dw : d.logical_w;
     d.drawable_h = dh > 0 ? dh : d.logical_h;
-    window_apply_logical_presentation();
+    display_apply_logical_presentation();
 
     const IntRect safe = read_safe_rect(window, d.native_w, d.native_h);
 
@@ -142,9 +146,9 @@ void display_metrics_refresh() {
 }
 
 void safe_area_refresh() {
-    SDL_Window* window = window_handle();
+    SDL_Window* window = host_window();
     if (window == nullptr) return;
-    DisplayState& d = g_display;
+    DisplayState& d = display_state();
     DisplayMetrics record = d.metrics;
     display_metrics_rebuild_safe(&record, read_safe_rect(window, record.native_w, record.native_h));
     if (display_metrics_differ(record, d.metrics)) {
@@ -156,7 +160,27 @@ void safe_area_refresh() {
 }
 
 bool display_take_resized() {
-    const bool resized = g_display.resized;
-    g_display.resized = false;
+    DisplayState& d = display_state();
+    const bool resized = d.resized;
+    d.resized = false;
     return resized;
+}
+
+void display_set_minimised(bool minimised) { display_state().minimised = minimised; }
+
+void display_apply_logical_presentation() {
+    SDL_Renderer* renderer = host_renderer();
+    if (renderer == nullptr) return;
+    const DisplayState& d = display_state();
+    SDL_SetRenderLogicalPresentation(renderer, d.logical_w > 0 ? d.logical_w : 1, d.logical_h > 0 ? d.logical_h : 1,
+                                     SDL_LOGICAL_PRESENTATION_LETTERBOX);
+}
+
+void display_log_metrics() {
+    const DisplayState& d = display_state();
+    SDL_Log("Kelvra display metrics: logical=%dx%d native=%dx%d drawable=%dx%d scale=%.3f display_scale=%.3f "
+            "display_generation=%d density_generation=%d",
+            d.logical_w, d.logical_h, d.native_w, d.native_h, d.drawable_w, d.drawable_h,
+            static_cast<double>(d.metrics.raster_scale), 1.0, static_cast<int>(d.display_generation),
+            static_cast<int>(d.density_generation));
 }

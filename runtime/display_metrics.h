@@ -1,27 +1,15 @@
-// The display state kept by the host: the logical, native and drawable
-// sizes, the metrics record built from them, the screen size, and the
-// generations that tell the graphics layer and the guest about changes.
+// The display state kept by the host (host_state.h): the logical, native
+// and drawable sizes, the metrics record built from them, the screen size,
+// and the generations that tell the graphics layer and the guest about
+// changes. This module is the one that writes it; it measures the window and
+// renderer of the host context and hands each new record to graphics.
 #pragma once
 
 #include <cstdint>
 
-#include "display_math.h"
+#include "host_state.h"
 
-struct DisplayState {
-    int32_t logical_w, logical_h;    // the canvas the guest draws on
-    int32_t native_w, native_h;      // the window, in window coordinates
-    int32_t drawable_w, drawable_h;  // the renderer's output, in pixels
-    DisplayMetrics metrics;
-    int32_t screen_w, screen_h;      // usable size of the window's display
-    uint32_t display_generation;
-    uint32_t density_generation;
-    Fraction density, font_ratio, sprite_ratio;
-    float rasterising_scale;  // the raster scale sprites were last rasterised at
-    bool refreshed;           // a refresh has happened since the reset
-    bool resized;             // something changed since the last frame record
-    bool minimised;
-};
-
+// The host context's display state.
 DisplayState& display_state();
 
 // Back to the start: all three sizes (w, h), generations 0, no refresh yet.
@@ -45,3 +33,13 @@ void safe_area_refresh();
 
 // The resized flag, cleared by reading it.
 bool display_take_resized();
+
+// The minimised flag, as the window system last reported it.
+void display_set_minimised(bool minimised);
+
+// Letterboxed logical presentation of the renderer at the current logical
+// size (only with a renderer).
+void display_apply_logical_presentation();
+
+// The "Kelvra display metrics" log line.
+void display_log_metrics();

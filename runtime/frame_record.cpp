@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "display_metrics.h"
+#include "event_pump.h"
 #include "input_events.h"
 #include "window.h"
 

@@ -1,8 +1,9 @@
-// The graphics layer as the host spine uses it: the window layer hands over
-// its renderer (gfx_attach), the display metrics (gfx_set_display) and the
-// asset path resolver, and starts graphics (gfx_start); the runtime driver
-// submits each frame (gfx_submit_frame) and shuts graphics down, which also
-// destroys the renderer and the window; the event pump passes on lifecycle,
+// The graphics layer as the host spine uses it: the runtime driver hands
+// over the renderer the window layer made (gfx_attach) and the asset path
+// resolver, starts graphics (gfx_start), submits each frame
+// (gfx_submit_frame) and shuts graphics down before the window layer
+// destroys the renderer and window; the display module hands over the
+// display metrics (gfx_set_display); the event pump passes on lifecycle,
 // device and overlay events.
 #pragma once
 

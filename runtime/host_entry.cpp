@@ -13,6 +13,7 @@
 
 #include "divergence_report.h"
 #include "gfx_hooks.h"
+#include "host_report.h"
 #include "pacing.h"
 #include "replay_import.h"
 #include "runtime_driver.h"
@@ -40,20 +41,6 @@ bool configure_asset_root() {
 
 const char* env_value(const char* name) { return SDL_getenv(name); }
 
-void log_receipt_and_outcome(int32_t* status) {
-    const ReplayReceipt r = replay_receipt();
-    SDL_Log("Kelvra replay receipt: code=%s tick=%llu interval_start=%llu verified=%u completed=%u diagnostic=%s",
-            r.code, static_cast<unsigned long long>(r.tick), static_cast<unsigned long long>(r.interval_start),
-            static_cast<unsigned>(r.verified), static_cast<unsigned>(r.completed), r.diagnostic);
-    if (r.status == 1 && r.verified != 0 && r.completed != 0) return;
-    char line[640];
-    std::snprintf(line, sizeof line, "Kelvra replay %s at tick %llu: %s", r.code[0] != '\0' ? r.code : "replay_incomplete",
-                  static_cast<unsigned long long>(r.tick),
-                  r.diagnostic[0] != '\0' ? r.diagnostic : "recording ended before final-state verification");
-    SDL_Log("%s", line);
-    if (*status == kStatusStop && runtime_entry_code() == 0) *status = kStatusReplayIncomplete;
-}
-
 // After a divergence, names the slots that differ, from the state sidecar
 // named by KELVRA_REPLAY_SNAPSHOTS or else lying beside the recording
 // ("<recording>.snapshots"); says how to get one when there is none. The
@@ -62,7 +49,7 @@ void log_divergence_report(const std::string& recording_path) {
     const ReplayReceipt r = replay_receipt();
     const uint8_t* state = nullptr;
     const char* expected = nullptr;
-    if (r.status != kReplayDivergedStatus || !replay_diverged_state(&state, &expected)) return;
+    if (r.status != kReplayDiverged || !replay_diverged_state(&state, &expected)) return;
     const char* named = env_value("KELVRA_REPLAY_SNAPSHOTS");
     const std::string sidecar =
         named != nullptr && named[0] != '\0' ? std::string(named) : sidecar_path_beside(recording_path.c_str());
@@ -73,24 +60,6 @@ void log_divergence_report(const std::string& recording_path) {
 }
 
 }  // namespace
-
-const char* host_stage_name(int32_t stage) {
-    switch (stage) {
-        case kStageMain:
-            return "main";
-        case kStageTick:
-            return "tick";
-        case kStageRender:
-            return "render";
-        default:
-            return "unknown";
-    }
-}
-
-int host_exit_code(int32_t status, int32_t entry_code) {
-    if (entry_code != 0) return entry_code;
-    return status == kStatusStop ? 0 : status;
-}
 
 int host_entry(int argc, char** argv, const GuestEntries* entries) {
     return host_entry_run(argc, argv, entries, HostRunOptions{true, 0});
@@ -151,13 +120,13 @@ int host_entry_run(int argc, char** argv, const GuestEntries* entries, const Hos
     const std::string replay_path = replaying && replay.path != nullptr ? replay.path : "";
     std::free(replay.bytes);
     replay.bytes = nullptr;
-    if (status != 0 && runtime_entry_code() == 0) SDL_Log("Kelvra mobile initialization stopped with status %d", status);
+    host_log_init_status(status, runtime_entry_code());
 
-    if (status == 0) {
+    if (status == kStatusContinue) {
         uint64_t deadline = SDL_GetTicksNS() + kTickPeriodNs;
         for (uint64_t steps = 1;; ++steps) {
             status = runtime_step();
-            if (status != 0) break;
+            if (status != kStatusContinue) break;
             if (options.max_ticks != 0 && steps >= options.max_ticks) {
                 status = kStatusStop;
                 break;
@@ -169,16 +138,10 @@ int host_entry_run(int argc, char** argv, const GuestEntries* entries, const Hos
         }
     }
 
-    SDL_Log("Kelvra mobile loop stopped with status %d", status);
     const int32_t entry_code = runtime_entry_code();
-    if (entry_code != 0) {
-        char line[256];
-        std::snprintf(line, sizeof line, "Kelvra %s entry failed with code %d", host_stage_name(runtime_entry_stage()),
-                      entry_code);
-        SDL_Log("%s", line);
-    }
+    host_log_loop_end(status, entry_code, runtime_entry_stage());
     if (replaying) {
-        log_receipt_and_outcome(&status);
+        status = host_log_replay_end(replay_receipt(), status, entry_code);
         log_divergence_report(replay_path);
     }
     runtime_shutdown();

@@ -18,9 +18,5 @@ struct HostRunOptions {
 };
 int host_entry_run(int argc, char** argv, const GuestEntries* entries, const HostRunOptions& options);
 
-// The ending's exit code: the entry code when one is recorded, else 0 for an
-// orderly stop (1), else the status.
-int host_exit_code(int32_t status, int32_t entry_code);
-
-// The stage name of an entry stage: "main", "tick", "render" or "unknown".
-const char* host_stage_name(int32_t stage);
+// The ending's lines and exit code (host_exit_code) are those of
+// host_report.h.

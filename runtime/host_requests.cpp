@@ -3,13 +3,11 @@
 #include <SDL3/SDL_log.h>
 
 #include "display_metrics.h"
+#include "host_context.h"
 #include "kelvra_guest_abi.h"
 #include "window.h"
 
 namespace {
-
-bool g_have_baseline = false;
-int32_t g_baseline = 0;
 
 void request_windowed(int32_t w, int32_t h) {
     if (window_handle() != nullptr && !window_recording().on) {
@@ -36,10 +34,7 @@ void request_fullscreen() {
 
 }  // namespace
 
-void host_requests_reset() {
-    g_have_baseline = false;
-    g_baseline = 0;
-}
+void host_requests_reset() { host_context().requests = RequestBaseline{}; }
 
 int32_t host_request_bit(int32_t flags) {
     for (int32_t bit : {kRequestWindowed, kRequestFullscreen, kRequestMaximised, kRequestLogicalSize}) {
@@ -53,13 +48,14 @@ void host_requests_poll() {
     const int32_t flags = read_i32_scalar(name_hash("host_req_flags"));
     const int32_t w = read_i32_scalar(name_hash("host_req_window_w_px"));
     const int32_t h = read_i32_scalar(name_hash("host_req_window_h_px"));
-    if (!g_have_baseline) {
-        g_have_baseline = true;
-        g_baseline = seq;
+    RequestBaseline& baseline = host_context().requests;
+    if (!baseline.taken) {
+        baseline.taken = true;
+        baseline.seq = seq;
         return;
     }
-    if (seq == g_baseline) return;
-    g_baseline = seq;
+    if (seq == baseline.seq) return;
+    baseline.seq = seq;
     switch (host_request_bit(flags)) {
         case kRequestWindowed:
             request_windowed(w, h);

@@ -1,13 +1,17 @@
-# The host spine: process entry, runtime driver, window and display
-# metrics, input, frame record, storage and asset paths, on SDL3.
+# The host spine: process entry, runtime driver, host context, event pump,
+# window and display metrics, input, frame record, storage and asset paths,
+# on SDL3.
 find_package(SDL3 CONFIG REQUIRED)
 
 add_library(kelvra_host_runtime STATIC
   ${CMAKE_CURRENT_LIST_DIR}/asset_paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/display_math.cpp
   ${CMAKE_CURRENT_LIST_DIR}/display_metrics.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/event_pump.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_record.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_context.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_entry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_report.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_requests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input_events.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pacing.cpp
@@ -20,8 +24,9 @@ add_library(kelvra_host_runtime STATIC
   ${CMAKE_CURRENT_LIST_DIR}/storage_services.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp)
 target_include_directories(kelvra_host_runtime PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-# Graphics (runtime/gfx) draws the frames and owns the renderer and window
-# once the window layer has created them.
+# Graphics (runtime/gfx) draws the frames on the renderer the window layer
+# made; the window layer destroys the renderer and window after graphics has
+# shut down.
 target_link_libraries(kelvra_host_runtime PUBLIC kelvra_gfx kelvra_host_core SDL3::SDL3)
 target_compile_options(kelvra_host_runtime PRIVATE ${KELVRA_WARNINGS})
 

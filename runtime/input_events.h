@@ -1,58 +1,23 @@
-// Live input gathered between steps: the event pump, the pointer table (the
+// Live input gathered between steps (host_state.h): the pointer table (the
 // mouse and seven touch fingers), the key overrides of this pass and the
-// quit flag.
+// quit flag. This module is the one that writes it, from the input events the
+// event pump (event_pump.h) hands it; it reads the display state to place
+// pointers on the canvas and calls nothing of the window or the display.
 #pragma once
 
 #include <cstdint>
 
-#include "display_math.h"
+#include "host_state.h"
 
 union SDL_Event;
 
-inline constexpr int32_t kPointerCount = 8;
-inline constexpr int32_t kFingerSlotCount = 7;
-inline constexpr int32_t kKeyCount = 512;
-
-struct PointerRecord {
-    int32_t id;
-    int32_t is_down, went_down, went_up;
-    float x_logical, y_logical, dx_logical, dy_logical, x_normalized, y_normalized;
-};
-
-struct FingerSlot {
-    bool in_use;
-    uint64_t finger_id;
-};
-
-struct NormalisationBox {
-    float x, y, w, h;
-};
-
-struct InputState {
-    PointerRecord pointers[kPointerCount];
-    FingerSlot fingers[kFingerSlotCount];
-    float previous_x[kPointerCount], previous_y[kPointerCount];
-    int8_t key_override[kKeyCount];  // -1: no key event for the scancode in this pass
-    bool quit;
-    int32_t dropped_pointers;
-    uint32_t frame_counter;
-    NormalisationBox box;
-    bool pumped;  // this pass has pumped already
-    // SDL presses the mouse for the first finger on a touch screen: that
-    // finger is the mouse (pointer 0) and takes no finger slot of its own.
-    bool touch_mouse_pressed;  // a touch-made mouse press waits for its finger
-    bool mouse_finger_down;
-    uint64_t mouse_finger_id;
-};
-
+// The host context's input state.
 InputState& input_state();
 
 // At window creation: pointers zeroed with ids 0..7, fingers freed, overrides
-// -1, quit cleared, the minimised flag taken from the window.
-void input_reset(bool minimised);
+// -1, quit cleared; the tick counter runs on.
+void input_reset();
 
-// Drains the event queue once for this pass (only with a window).
-void events_pump();
 // Lets the next pass pump again (after a frame was presented).
 void events_rearm();
 // A quit (window close or Escape) was requested since the window was created.
@@ -61,10 +26,12 @@ bool quit_pending();
 // for it): the loop ends before the next guest call, as after a window close.
 void input_request_quit();
 
-// The parts of the pump, usable without a window:
+// The input parts of a pump, usable without a window:
 // start of a pass (previous positions, one-pass flags, overrides);
 void input_begin_pass();
-// one event;
+// the normalisation box from the display's current safe area;
+void input_update_box();
+// one input event (quit, keys, mouse buttons, fingers; others are ignored);
 void input_handle_event(const SDL_Event& event);
 // the mouse state (window coordinates, left button);
 void input_apply_mouse(float window_x, float window_y, bool left_down);

@@ -1,14 +1,17 @@
 #include "runtime_driver.h"
 
 #include <SDL3/SDL_log.h>
+#include <SDL3/SDL_render.h>
 #include <SDL3/SDL_timer.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
+#include "asset_paths.h"
+#include "display_metrics.h"
+#include "event_pump.h"
 #include "frame_record.h"
 #include "gfx_hooks.h"
+#include "host_report.h"
 #include "host_requests.h"
 #include "input_events.h"
 #include "session_recording.h"
@@ -39,25 +42,24 @@ struct RuntimeState {
     uint64_t replay_tick;
     SnapshotInterface replay_snapshot;
     ReplayReceipt live_receipt;
+    ReplayReceipt final_receipt;  // survives the reset at shutdown
     void* buffers[5];
 };
 
+// The runtime's own record. One instance: the runtime is started once per
+// process, and the guest entries it calls have no context argument.
 RuntimeState g_rt;
-ReplayReceipt g_final_receipt;
 
-void stop_reason(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void stop_reason(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
+// Zeroes the runtime's record, keeping the final receipt.
+void runtime_state_reset() {
+    const ReplayReceipt final_receipt = g_rt.final_receipt;
+    g_rt = RuntimeState{};
+    g_rt.final_receipt = final_receipt;
 }
 
 void copy_receipt_out() {
     g_rt.live_receipt = replay_context_receipt();
-    g_final_receipt = g_rt.live_receipt;
+    g_rt.final_receipt = g_rt.live_receipt;
 }
 
 void close_replay() {
@@ -77,9 +79,10 @@ bool bind_buffers() {
         if (g_rt.buffers[i] == nullptr) ok = false;
     }
     if (!ok) {
-        stop_reason("Kelvra mobile runtime could not bind guest buffers: host_i32=%p host_f32=%p gfx_cmd_i32=%p "
-                    "gfx_cmd_f32=%p gfx_cmd_u8=%p",
-                    g_rt.buffers[0], g_rt.buffers[1], g_rt.buffers[2], g_rt.buffers[3], g_rt.buffers[4]);
+        host_stop(kStatusFailed,
+                  "Kelvra mobile runtime could not bind guest buffers: host_i32=%p host_f32=%p gfx_cmd_i32=%p "
+                  "gfx_cmd_f32=%p gfx_cmd_u8=%p",
+                  g_rt.buffers[0], g_rt.buffers[1], g_rt.buffers[2], g_rt.buffers[3], g_rt.buffers[4]);
         return false;
     }
     static constexpr size_t kElementBytes[5] = {4, 4, 4, 4, 1};
@@ -87,14 +90,53 @@ bool bind_buffers() {
     return true;
 }
 
-// Failing after the window exists: release graphics, registry and state.
-int32_t fail_after_window() {
+// Graphics first, then the renderer and window it drew on, then the window
+// system: whoever made the window destroys it.
+void release_window_and_graphics() {
     gfx_shutdown();
-    window_destroy();  // the window and renderer are destroyed by their creator
+    window_destroy();
+}
+
+// Failing after the window exists: release graphics, window, registry and state.
+int32_t fail_after_window() {
+    release_window_and_graphics();
     registry_reset();
     host_requests_reset();
-    g_rt = RuntimeState{};
+    runtime_state_reset();
     return kStatusFailed;
+}
+
+// The host's start, in order: the window and renderer, graphics on them, the
+// first display metrics and events, input from a clean slate, the startup
+// render test, then graphics' start. False (the window gone again) when the
+// window could not be made or the render test failed.
+bool start_host(const HostConfig& config) {
+    if (window_create(config.width, config.height, config.title) == 0) return false;
+    SDL_Window* window = window_handle();
+    SDL_Renderer* renderer = window_renderer();
+    gfx_attach(window, renderer);
+    gfx_set_path_resolver(asset_resolve);
+    display_apply_logical_presentation();
+    const char* renderer_name = SDL_GetRendererName(renderer);
+    SDL_Log("Kelvra graphics initialized (SDL renderer): %dx%d name=%s", display_state().logical_w,
+            display_state().logical_h, renderer_name != nullptr ? renderer_name : "?");
+
+    display_metrics_refresh();
+    display_set_minimised(window_minimised());
+    events_pump();
+    display_log_metrics();
+    input_reset();
+    if (!gfx_run_startup_render_test(renderer, display_state().logical_w, display_state().logical_h)) {
+        host_record_failure(kStatusWindowFailed, "%s", gfx_render_test_report().error);
+        gfx_context_reset();
+        window_destroy();
+        return false;
+    }
+    const RecordingPresentation& recording = window_recording();
+    gfx_capture_set_quit_request(input_request_quit);
+    gfx_capture_set_recording(recording.on ? recording.width : 0, recording.on ? recording.height : 0);
+    gfx_start(asset_root());
+    return true;
 }
 
 uint64_t elapsed_us(uint64_t before, uint64_t after) {
@@ -113,7 +155,7 @@ int32_t runtime_init(const HostConfig* config, const GuestEntries* entries) {
         entries->render == nullptr) {
         return kStatusFailed;
     }
-    g_final_receipt = ReplayReceipt{};
+    g_rt.final_receipt = ReplayReceipt{};
 
     if (config->replay_bytes == nullptr) {
         if (config->replay_length != 0) return kStatusFailed;
@@ -125,7 +167,7 @@ int32_t runtime_init(const HostConfig* config, const GuestEntries* entries) {
         }
         replay_reset();
         if (replay_open(config->replay_bytes, config->replay_length, config->identity, config->state_layout) != 0) {
-            g_final_receipt = replay_context_receipt();
+            g_rt.final_receipt = replay_context_receipt();
             replay_close();
             return kStatusFailed;
         }
@@ -139,9 +181,9 @@ int32_t runtime_init(const HostConfig* config, const GuestEntries* entries) {
 
     registry_reset();
     host_requests_reset();
-    if (window_create(config->width, config->height, config->title) == 0) {
+    if (!start_host(*config)) {
         close_replay();
-        g_rt = RuntimeState{};
+        runtime_state_reset();
         return kStatusWindowFailed;
     }
 
@@ -149,7 +191,7 @@ int32_t runtime_init(const HostConfig* config, const GuestEntries* entries) {
     g_rt.initialized = true;
     g_rt.entries.register_state();
     if (registration_failed()) {
-        stop_reason("Kelvra mobile runtime could not bind all guest globals");
+        host_stop(kStatusFailed, "Kelvra mobile runtime could not bind all guest globals");
         close_replay();
         return fail_after_window();
     }
@@ -163,8 +205,7 @@ int32_t runtime_init(const HostConfig* config, const GuestEntries* entries) {
     g_rt.entry_code = g_rt.entries.main();
     host_requests_poll();
     if (g_rt.entry_code != 0) {
-        stop_reason("Kelvra mobile main entry requested stop with code %d", g_rt.entry_code);
-        return kStatusStop;
+        return host_stop(kStatusStop, "Kelvra mobile main entry requested stop with code %d", g_rt.entry_code);
     }
 
     if (!g_rt.replay_active) {
@@ -204,7 +245,7 @@ int32_t runtime_step() {
     int32_t* host_i32 = static_cast<int32_t*>(g_rt.buffers[0]);
     float* host_f32 = static_cast<float*>(g_rt.buffers[1]);
     if (quit_pending()) {
-        stop_reason("Kelvra mobile runtime received a quit event before the frame");
+        host_stop(kStatusStop, "Kelvra mobile runtime received a quit event before the frame");
         if (!g_rt.replay_active) give_quitting_tick(host_i32, host_f32);
         return kStatusStop;
     }
@@ -218,8 +259,8 @@ int32_t runtime_step() {
         const int32_t fed = replay_input(g_rt.replay_tick, host_i32, kHostI32Lanes, host_f32, kHostF32Lanes);
         copy_receipt_out();
         if (fed != 0) {
-            stop_reason("Kelvra replay input failed: %s (%s)", g_rt.live_receipt.code, g_rt.live_receipt.diagnostic);
-            return g_rt.live_receipt.status == kReplayDivergedStatus ? kStatusReplayDiverged : kStatusFailed;
+            return host_stop(host_status_of_replay(g_rt.live_receipt.status), "Kelvra replay input failed: %s (%s)",
+                             g_rt.live_receipt.code, g_rt.live_receipt.diagnostic);
         }
     }
 
@@ -229,8 +270,7 @@ int32_t runtime_step() {
     g_rt.entry_code = g_rt.entries.tick();
     const uint64_t t1 = timed ? SDL_GetPerformanceCounter() : 0;
     if (g_rt.entry_code != 0) {
-        stop_reason("Kelvra mobile tick entry requested stop with code %d", g_rt.entry_code);
-        return kStatusStop;
+        return host_stop(kStatusStop, "Kelvra mobile tick entry requested stop with code %d", g_rt.entry_code);
     }
     session_recording_after_tick();
 
@@ -239,13 +279,12 @@ int32_t runtime_step() {
         const int32_t verified = replay_verify(g_rt.replay_tick);
         copy_receipt_out();
         if (verified < 0) {
-            if (g_rt.live_receipt.status == kReplayDivergedStatus) {
-                stop_reason("Kelvra replay diverged: %s", g_rt.live_receipt.diagnostic);
-                return kStatusReplayDiverged;
+            const ReplayReceipt& r = g_rt.live_receipt;
+            if (r.status == kReplayDiverged) {
+                return host_stop(kStatusReplayDiverged, "Kelvra replay diverged: %s", r.diagnostic);
             }
-            stop_reason("Kelvra replay verification failed: %s (%s)", g_rt.live_receipt.code,
-                        g_rt.live_receipt.diagnostic);
-            return kStatusFailed;
+            return host_stop(host_status_of_replay(r.status), "Kelvra replay verification failed: %s (%s)", r.code,
+                             r.diagnostic);
         }
         ++g_rt.replay_tick;
         completed = verified == 1;
@@ -256,8 +295,7 @@ int32_t runtime_step() {
     g_rt.entry_code = g_rt.entries.render();
     const uint64_t t3 = timed ? SDL_GetPerformanceCounter() : 0;
     if (g_rt.entry_code != 0) {
-        stop_reason("Kelvra mobile render entry requested stop with code %d", g_rt.entry_code);
-        return kStatusStop;
+        return host_stop(kStatusStop, "Kelvra mobile render entry requested stop with code %d", g_rt.entry_code);
     }
     if (timed) gfx_overlay_timings(elapsed_us(t0, t1), elapsed_us(t2, t3));
 
@@ -272,15 +310,14 @@ void runtime_shutdown() {
     if (!g_rt.initialized) return;
     session_recording_finish();
     close_replay();
-    gfx_shutdown();
-    window_destroy();  // the window and renderer are destroyed by their creator
+    release_window_and_graphics();
     registry_reset();
     host_requests_reset();
-    g_rt = RuntimeState{};
+    runtime_state_reset();
 }
 
 int32_t runtime_entry_code() { return g_rt.entry_code; }
 int32_t runtime_entry_stage() { return g_rt.stage; }
-ReplayReceipt replay_receipt() { return g_rt.replay_active ? g_rt.live_receipt : g_final_receipt; }
+ReplayReceipt replay_receipt() { return g_rt.replay_active ? g_rt.live_receipt : g_rt.final_receipt; }
 int32_t* runtime_host_i32() { return static_cast<int32_t*>(g_rt.buffers[0]); }
 float* runtime_host_f32() { return static_cast<float*>(g_rt.buffers[1]); }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host_status.h"
 #include "kelvra_guest_abi.h"
 #include "replay_driver.h"
 
@@ -20,22 +21,8 @@ struct HostConfig {
     SnapshotInterface snapshot;
 };
 
-// Status codes.
-inline constexpr int32_t kStatusContinue = 0;
-inline constexpr int32_t kStatusStop = 1;
-inline constexpr int32_t kStatusFailed = -1;
-inline constexpr int32_t kStatusNotInitialised = -2;
-inline constexpr int32_t kStatusAlreadyInitialised = -3;
-inline constexpr int32_t kStatusWindowFailed = -4;
-inline constexpr int32_t kStatusReplayDiverged = -5;
-inline constexpr int32_t kStatusReplayIncomplete = -6;
-
-// Entry stages.
-inline constexpr int32_t kStageNone = 0;
-inline constexpr int32_t kStageMain = 1;
-inline constexpr int32_t kStageTick = 2;
-inline constexpr int32_t kStageRender = 3;
-
+// The statuses (HostStatus) and entry stages (EntryStage) are those of
+// host_status.h.
 int32_t runtime_init(const HostConfig* config, const GuestEntries* entries);
 int32_t runtime_step();
 void runtime_shutdown();
@@ -44,6 +31,6 @@ int32_t runtime_entry_stage();
 // The live receipt while a replay is active, otherwise the final one.
 ReplayReceipt replay_receipt();
 
-// The five guest buffers once bound (null before).
+// The host frame record's two buffers once bound (null before).
 int32_t* runtime_host_i32();
 float* runtime_host_f32();

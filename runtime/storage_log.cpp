@@ -14,8 +14,15 @@ struct LoggedFailure {
 };
 
 constexpr int kLoggedFailures = 32;
-LoggedFailure g_logged[kLoggedFailures];
-int g_logged_count = 0;
+
+struct LoggedFailures {
+    LoggedFailure entries[kLoggedFailures];
+    int count;
+};
+
+// The failures logged so far. File-scope: storage is reached through the
+// guest's services, which carry no context, and the table spans the process.
+LoggedFailures g_logged{};
 
 bool same_key(const LoggedFailure& f, const char* folder, const char* key) {
     return std::strcmp(f.folder, folder) == 0 && std::strcmp(f.key, key) == 0;
@@ -33,8 +40,8 @@ void storage_log_write_failed(const char* folder, const char* key, const char* o
     std::snprintf(failure.key, sizeof failure.key, "%s", key);
     std::snprintf(failure.operation, sizeof failure.operation, "%s", operation);
     std::snprintf(failure.error, sizeof failure.error, "%s", error);
-    for (int i = 0; i < g_logged_count; ++i) {
-        const LoggedFailure& f = g_logged[i];
+    for (int i = 0; i < g_logged.count; ++i) {
+        const LoggedFailure& f = g_logged.entries[i];
         if (same_key(f, failure.folder, failure.key) && std::strcmp(f.operation, failure.operation) == 0 &&
             std::strcmp(f.error, failure.error) == 0) {
             return;
@@ -42,7 +49,7 @@ void storage_log_write_failed(const char* folder, const char* key, const char* o
     }
     // A full table still logs; it only stops remembering, so that a key
     // whose writes fail in many ways is not silenced.
-    if (g_logged_count < kLoggedFailures) g_logged[g_logged_count++] = failure;
+    if (g_logged.count < kLoggedFailures) g_logged.entries[g_logged.count++] = failure;
     SDL_Log("Kelvra storage: write failed folder=%s key=%s operation=%s error=%s", failure.folder, failure.key,
             failure.operation, failure.error);
 }
@@ -50,13 +57,13 @@ void storage_log_write_failed(const char* folder, const char* key, const char* o
 void storage_log_write_succeeded(const char* folder, const char* key) {
     bool had_failed = false;
     int kept = 0;
-    for (int i = 0; i < g_logged_count; ++i) {
-        if (same_key(g_logged[i], folder, key)) {
+    for (int i = 0; i < g_logged.count; ++i) {
+        if (same_key(g_logged.entries[i], folder, key)) {
             had_failed = true;
         } else {
-            g_logged[kept++] = g_logged[i];
+            g_logged.entries[kept++] = g_logged.entries[i];
         }
     }
-    g_logged_count = kept;
+    g_logged.count = kept;
     if (had_failed) SDL_Log("Kelvra storage: saving works again folder=%s key=%s", folder, key);
 }

@@ -7,6 +7,9 @@
 #include "storage.h"
 
 namespace {
+// Whether the guest's services leave the player's stored texts alone. Set by
+// the runtime while it drives a replay; the services are called by the guest
+// without a context, so the switch lives here.
 bool g_isolated = false;
 }
 

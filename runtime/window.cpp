@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <SDL3/SDL_hints.h>
 #include <SDL3/SDL_init.h>
 #include <SDL3/SDL_log.h>
 #include <SDL3/SDL_render.h>
@@ -14,24 +15,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "asset_paths.h"
 #include "display_metrics.h"
-#include "gfx_hooks.h"
-#include "input_events.h"
+#include "frame_draw.h"  // gfx_presented_frames
+#include "host_context.h"
+#include "host_report.h"
 #include "provenance.h"
 
 namespace {
-bool g_unpaced = false;
 
 constexpr int32_t kMaxWindowExtent = 65536;
-
-RecordingPresentation g_recording{};
-bool g_made_hidden = false;  // the window was made hidden on purpose
-bool g_console_minimise_done = false;
-char g_failure[512];
-// The window and renderer this module made; it destroys them (window_destroy).
-SDL_Window* g_window = nullptr;
-SDL_Renderer* g_renderer = nullptr;
 
 void SDLCALL write_log_line(void*, int, SDL_LogPriority, const char* message) {
     std::fputs(message != nullptr ? message : "", stderr);
@@ -66,16 +58,13 @@ int32_t window_extent(int32_t size) {
 // Asks the terminal on standard error to minimise itself, once, when the
 // first visible window appears.
 void minimise_console() {
-    if (g_console_minimise_done) return;
-    g_console_minimise_done = true;
+    bool& done = host_context().settings.console_minimise_done;
+    if (done) return;
+    done = true;
     if (!console_minimise_wanted(SDL_getenv("KELVRA_CONSOLE_START_MINIMIZED"))) return;
     if (isatty(STDERR_FILENO) != 1) return;
     std::fputs("\x1b[2t", stderr);
     std::fflush(stderr);
-}
-
-void record_failure(const char* format, const char* error) {
-    std::snprintf(g_failure, sizeof g_failure, format, error);
 }
 
 }  // namespace
@@ -108,32 +97,34 @@ int32_t window_create(int32_t width, int32_t height, const char* title) {
         present_windowed(width, height);
         return 1;
     }
-    g_failure[0] = '\0';
+    host_context_reset();
+    HostWindow& w = host_context().window;
     log_route_to_stderr();
     provenance_report();
 
     if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) {
-        record_failure("SDL initialization failed: %s", SDL_GetError());
+        host_record_failure(kStatusWindowFailed, "SDL initialization failed: %s", SDL_GetError());
         SDL_Log("SDL_Init failed: %s", SDL_GetError());
         return 0;
     }
 
-    g_recording = recording_presentation_parse(SDL_getenv("KELVRA_RECORDING_PRESENTATION"),
-                                               SDL_getenv("KELVRA_RECORDING_WIDTH"),
-                                               SDL_getenv("KELVRA_RECORDING_HEIGHT"), SDL_getenv("KELVRA_RECORDING_FPS"));
-    if (g_recording.on) {
-        SDL_Log("Kelvra recording presentation: hidden=1 logical=%dx%d physical=%dx%d fps=%u", g_recording.width,
-                g_recording.height, g_recording.width, g_recording.height, g_recording.fps);
-        width = g_recording.width;
-        height = g_recording.height;
+    w.recording = recording_presentation_parse(
+        SDL_getenv("KELVRA_RECORDING_PRESENTATION"), SDL_getenv("KELVRA_RECORDING_WIDTH"),
+        SDL_getenv("KELVRA_RECORDING_HEIGHT"), SDL_getenv("KELVRA_RECORDING_FPS"));
+    const RecordingPresentation& recording = w.recording;
+    if (recording.on) {
+        SDL_Log("Kelvra recording presentation: hidden=1 logical=%dx%d physical=%dx%d fps=%u", recording.width,
+                recording.height, recording.width, recording.height, recording.fps);
+        width = recording.width;
+        height = recording.height;
     }
 
     display_state_reset(width, height);
 
     SDL_WindowFlags flags = SDL_WINDOW_HIGH_PIXEL_DENSITY;
-    if (!g_recording.on) flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_MAXIMIZED;
-    const bool hidden = g_recording.on || switch_on("KELVRA_WINDOW_HIDDEN");
-    g_made_hidden = hidden;
+    if (!recording.on) flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_MAXIMIZED;
+    const bool hidden = recording.on || switch_on("KELVRA_WINDOW_HIDDEN");
+    w.made_hidden = hidden;
     if (hidden) flags |= SDL_WINDOW_HIDDEN;
     const char* window_title = title != nullptr && title[0] != '\0' ? title : "Kelvra";
     // The window is made hidden and shown only once the renderer exists: the
@@ -143,7 +134,7 @@ int32_t window_create(int32_t width, int32_t height, const char* title) {
     SDL_Window* window =
         SDL_CreateWindow(window_title, window_extent(width), window_extent(height), flags | SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
-        record_failure("Game window creation failed: %s", SDL_GetError());
+        host_record_failure(kStatusWindowFailed, "Game window creation failed: %s", SDL_GetError());
         SDL_Log("SDL_CreateWindow failed: %s", SDL_GetError());
         SDL_Quit();
         return 0;
@@ -158,94 +149,60 @@ int32_t window_create(int32_t width, int32_t height, const char* title) {
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, nullptr);
     if (renderer == nullptr) {
-        record_failure("Renderer creation failed: %s", SDL_GetError());
+        host_record_failure(kStatusWindowFailed, "Renderer creation failed: %s", SDL_GetError());
         SDL_Log("SDL_CreateRenderer failed: %s", SDL_GetError());
         SDL_DestroyWindow(window);
         SDL_Quit();
         return 0;
     }
+    w.window = window;
+    w.renderer = renderer;
     if (!hidden) {
         SDL_ShowWindow(window);
         minimise_console();
     }
-    if (!g_recording.on) SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    if (!recording.on) SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     if (switch_on("KELVRA_WINDOW_START_MINIMIZED")) SDL_MinimizeWindow(window);
     // Let the window manager finish showing, maximising or minimising it, so
     // that the first metrics and the minimised flag see the real window.
     if (!hidden) SDL_SyncWindow(window);
     // Tools that run sessions as fast as they can ask for no vertical sync.
-    const int vsync = g_recording.on || g_unpaced ? 0 : 1;
+    const int vsync = recording.on || host_context().settings.unpaced ? 0 : 1;
     if (!SDL_SetRenderVSync(renderer, vsync)) {
-        SDL_Log("SDL_SetRenderVSync failed (recording=%d): %s", g_recording.on ? 1 : 0, SDL_GetError());
+        SDL_Log("SDL_SetRenderVSync failed (recording=%d): %s", recording.on ? 1 : 0, SDL_GetError());
     }
     // SDL 3.2 has no renderer-wide default scale mode; its textures start out
     // linear, which is what sprites want.
-
-    // Graphics draws with the window and renderer; they stay this module's
-    // and window_destroy destroys them after graphics has shut down.
-    g_window = window;
-    g_renderer = renderer;
-    gfx_attach(window, renderer);
-    gfx_set_path_resolver(asset_resolve);
-    window_apply_logical_presentation();
-    const char* renderer_name = SDL_GetRendererName(renderer);
-    SDL_Log("Kelvra graphics initialized (SDL renderer): %dx%d name=%s", display_state().logical_w,
-            display_state().logical_h, renderer_name != nullptr ? renderer_name : "?");
-
-    display_metrics_refresh();
-    display_state().minimised = (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
-    events_pump();
-    window_log_display_metrics();
-    input_reset(display_state().minimised);
-    if (!gfx_run_startup_render_test(renderer, display_state().logical_w, display_state().logical_h)) {
-        record_failure("%s", gfx_render_test_report().error);
-        gfx_context_reset();
-        window_destroy();
-        return 0;
-    }
-    gfx_capture_set_quit_request(input_request_quit);
-    gfx_capture_set_recording(g_recording.on ? g_recording.width : 0, g_recording.on ? g_recording.height : 0);
-    gfx_start(asset_root());
     return 1;
 }
 
-const char* window_failure() { return g_failure; }
-
 void window_destroy() {
-    if (g_renderer != nullptr) SDL_DestroyRenderer(g_renderer);
-    if (g_window != nullptr) SDL_DestroyWindow(g_window);
-    const bool made = g_window != nullptr;
-    g_window = nullptr;
-    g_renderer = nullptr;
-    if (made) SDL_Quit();
+    HostWindow& w = host_context().window;
+    if (w.renderer != nullptr) SDL_DestroyRenderer(w.renderer);
+    if (w.window != nullptr) {
+        SDL_DestroyWindow(w.window);
+        SDL_Quit();
+    }
+    host_context_reset();
 }
-SDL_Window* window_handle() { return gfx_window(); }
-SDL_Renderer* window_renderer() { return gfx_renderer(); }
-const RecordingPresentation& window_recording() { return g_recording; }
+
+bool window_minimised() {
+    SDL_Window* window = window_handle();
+    return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+SDL_Window* window_handle() { return host_context().window.window; }
+SDL_Renderer* window_renderer() { return host_context().window.renderer; }
+const RecordingPresentation& window_recording() { return host_context().window.recording; }
 uint64_t window_presented_frames() { return gfx_presented_frames(); }
 
-void window_apply_logical_presentation() {
-    SDL_Renderer* renderer = window_renderer();
-    if (renderer == nullptr) return;
-    const DisplayState& d = display_state();
-    SDL_SetRenderLogicalPresentation(renderer, d.logical_w > 0 ? d.logical_w : 1, d.logical_h > 0 ? d.logical_h : 1,
-                                     SDL_LOGICAL_PRESENTATION_LETTERBOX);
-}
-
-void window_log_display_metrics() {
-    const DisplayState& d = display_state();
-    SDL_Log("Kelvra display metrics: logical=%dx%d native=%dx%d drawable=%dx%d scale=%.3f display_scale=%.3f "
-            "display_generation=%d density_generation=%d",
-            d.logical_w, d.logical_h, d.native_w, d.native_h, d.drawable_w, d.drawable_h,
-            static_cast<double>(d.metrics.raster_scale), 1.0, static_cast<int>(d.display_generation),
-            static_cast<int>(d.density_generation));
-}
+void window_apply_logical_presentation() { display_apply_logical_presentation(); }
 
 void present_windowed(int32_t width, int32_t height) {
     SDL_Window* window = window_handle();
     if (window == nullptr || width < 1 || height < 1) return;
     display_set_logical_size(width, height);
-    if (g_recording.on) {
+    if (window_recording().on) {
         window_apply_logical_presentation();
         display_metrics_refresh();
         return;
@@ -260,7 +217,7 @@ void present_windowed(int32_t width, int32_t height) {
         // A minimised window counts as hidden to the window system, and
         // restoring a hidden window only takes effect once it is shown
         // again; a window made hidden on purpose stays hidden.
-        if ((flags & SDL_WINDOW_MINIMIZED) != 0 && !g_made_hidden) SDL_ShowWindow(window);
+        if ((flags & SDL_WINDOW_MINIMIZED) != 0 && !host_context().window.made_hidden) SDL_ShowWindow(window);
         SDL_RestoreWindow(window);
         SDL_SyncWindow(window);
     }
@@ -279,7 +236,7 @@ void present_windowed(int32_t width, int32_t height) {
 void present_maximised() {
     SDL_Window* window = window_handle();
     if (window == nullptr) return;
-    if (g_recording.on) {
+    if (window_recording().on) {
         window_apply_logical_presentation();
         display_metrics_refresh();
         return;
@@ -310,4 +267,4 @@ bool present_fullscreen(bool fullscreen) {
     return true;
 }
 
-void window_set_unpaced(bool unpaced) { g_unpaced = unpaced; }
+void window_set_unpaced(bool unpaced) { host_context().settings.unpaced = unpaced; }

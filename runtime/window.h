@@ -1,20 +1,16 @@
-// The game window and its renderer: creation, the presentation modes
-// (windowed, maximised, fullscreen), the fixed recording presentation and
-// the routing of log lines to standard error.
+// The game window and its renderer: creation and destruction (the window
+// module makes both and is the one that destroys them), the presentation
+// modes (windowed, maximised, fullscreen), the fixed recording presentation
+// and the routing of log lines to standard error. The window and renderer
+// live in the host context; graphics is handed them by the runtime driver.
 #pragma once
 
 #include <cstdint>
 
+#include "host_state.h"
+
 struct SDL_Window;
 struct SDL_Renderer;
-
-// Fixed recording presentation: a hidden window of a given size presented at
-// a fixed frame rate, for unattended captures.
-struct RecordingPresentation {
-    bool on;
-    int32_t width, height;
-    uint32_t fps;
-};
 
 // On only when `on` is set and not "0" and the three sizes are each a plain
 // base-10 integer of at least 1.
@@ -29,19 +25,21 @@ bool console_minimise_wanted(const char* switch_value);
 // information priority.
 void log_route_to_stderr();
 
-// Creates the window and renderer (1) or returns 0 with the failure logged
-// and recorded. With a window already there, sets the title (when
-// non-empty) and applies the windowed size.
+// Starts the window system and makes the window, then its renderer (1), or
+// returns 0 with the failure logged and recorded (host_report.h) and nothing
+// left behind. The display state is reset to the requested size (the
+// recording size under a recording presentation). With a window already
+// there, sets the title (when non-empty) and applies the windowed size.
 int32_t window_create(int32_t width, int32_t height, const char* title);
+// Destroys the renderer, then the window, stops the window system and resets
+// the host context. Safe without a window. Graphics is shut down before.
+void window_destroy();
 // For tools that run the loop unpaced: the renderer is created without
 // vertical sync so that presenting never waits for the display.
 void window_set_unpaced(bool unpaced);
 
-// The last creation failure text ("" when none).
-const char* window_failure();
-// Destroys the renderer and window window_create made and stops the window
-// system; graphics must have shut down first. Nothing when none was made.
-void window_destroy();
+// Whether the window system reports the window minimised (false without one).
+bool window_minimised();
 
 SDL_Window* window_handle();
 SDL_Renderer* window_renderer();
@@ -59,6 +57,3 @@ void present_windowed(int32_t width, int32_t height);
 void present_maximised();
 // Enters or leaves fullscreen; true when the window system did it.
 bool present_fullscreen(bool fullscreen);
-
-// The presentation log lines.
-void window_log_display_metrics();

@@ -12,7 +12,9 @@ add_executable(kelvra_host_tests
   app/frame_unpack_test.cpp
   runtime/host/asset_paths_test.cpp
   runtime/host/display_math_test.cpp
+  runtime/host/event_pump_test.cpp
   runtime/host/host_process_test.cpp
+  runtime/host/host_report_test.cpp
   runtime/host/host_requests_test.cpp
   runtime/host/input_events_test.cpp
   runtime/host/pacing_test.cpp
@@ -23,6 +25,7 @@ add_executable(kelvra_host_tests
   runtime/host/storage_path_length_test.cpp
   runtime/host/storage_process_test.cpp
   runtime/host/storage_test.cpp
+  runtime/host/window_test.cpp
   runtime/gfx/font_process_test.cpp
   tools/replay_tool_test.cpp)
 target_link_libraries(kelvra_host_tests PRIVATE kelvra_guest kelvra_host_runtime GTest::gtest_main)

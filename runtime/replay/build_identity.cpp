@@ -5,6 +5,7 @@
 
 #include "build_identity_values.h"
 #include "replay_context.h"
+#include "replay_driver.h"
 
 namespace {
 

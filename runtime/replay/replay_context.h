@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "kelvra_guest_abi.h"
-#include "replay_driver.h"
+#include "replay_receipt.h"
 
 struct StateDigestPlan;
 

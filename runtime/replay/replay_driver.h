@@ -8,17 +8,7 @@
 #include <cstdint>
 
 #include "kelvra_guest_abi.h"
-
-// The outcome of a replay, kept up to date while it runs.
-struct ReplayReceipt {
-    int32_t status;           // 0 fine so far, 1 complete, negative: failure class
-    uint64_t tick;
-    uint64_t interval_start;
-    uint8_t verified;
-    uint8_t completed;
-    char code[32];            // lower-case code word, at most 31 characters
-    char diagnostic[513];     // at most 512 characters
-};
+#include "replay_receipt.h"
 
 // The build identity record a replay file must match; defined by the
 // replay driver.
@@ -47,5 +37,3 @@ ReplayReceipt replay_context_receipt();
 // recorded digest it was compared with. False when there was none.
 bool replay_diverged_state(const uint8_t** state, const char** expected_digest);
 
-// Status of a divergence, as the receipt carries it.
-inline constexpr int32_t kReplayDivergedStatus = -9;

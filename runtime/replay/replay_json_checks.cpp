@@ -34,7 +34,7 @@ bool in_set(const std::string& name, const char* const* names, size_t count) {
 }
 
 bool out_of_memory(ReplayContext* context) {
-    replay_fail(context, -3, "allocation_failed", "replay JSON parser allocation failed");
+    replay_fail(context, kReplayOverBound, "allocation_failed", "replay JSON parser allocation failed");
     return false;
 }
 
@@ -42,7 +42,7 @@ bool out_of_memory(ReplayContext* context) {
 
 bool check_object(ReplayContext* context, JsonValue value, const MemberSet& allowed, CheckedObject* out) {
     if (json_kind(value) != JsonKind::kObject) {
-        return replay_fail(context, -2, "invalid_object", "replay value must be an object"), false;
+        return replay_fail(context, kReplayMalformed, "invalid_object", "replay value must be an object"), false;
     }
     // Members in document order: a repeated or unknown name ends the check,
     // so no more than one member beyond the allowed names is ever read.
@@ -55,7 +55,8 @@ bool check_object(ReplayContext* context, JsonValue value, const MemberSet& allo
             if (out->names[earlier] == name) {
                 char printable[256];
                 printable_name(name, printable, sizeof printable);
-                replay_fail(context, -4, "duplicate_field", "replay object contains duplicate field '%s'", printable);
+                replay_fail(context, kReplayDuplicateField, "duplicate_field",
+                            "replay object contains duplicate field '%s'", printable);
                 return false;
             }
         }
@@ -63,7 +64,8 @@ bool check_object(ReplayContext* context, JsonValue value, const MemberSet& allo
             !in_set(name, allowed.optional, allowed.optional_count)) {
             char printable[256];
             printable_name(name, printable, sizeof printable);
-            replay_fail(context, -5, "unknown_field", "replay object contains unknown field '%s'", printable);
+            replay_fail(context, kReplayUnknownField, "unknown_field",
+                        "replay object contains unknown field '%s'", printable);
             return false;
         }
         // Distinct allowed names: never more than kReplayMaxMembers.
@@ -73,7 +75,8 @@ bool check_object(ReplayContext* context, JsonValue value, const MemberSet& allo
     }
     for (size_t i = 0; i < allowed.required_count; ++i) {
         if (!json_present(member(*out, allowed.required[i]))) {
-            replay_fail(context, -2, "missing_field", "replay object is missing field '%s'", allowed.required[i]);
+            replay_fail(context, kReplayMalformed, "missing_field",
+                        "replay object is missing field '%s'", allowed.required[i]);
             return false;
         }
     }
@@ -93,7 +96,7 @@ bool check_text(ReplayContext* context, JsonValue value, const char* name, std::
         return out_of_memory(context);
     }
     if (json_kind(value) != JsonKind::kString || out->empty() || longer) {
-        replay_fail(context, -2, "invalid_text", "replay field '%s' is not bounded text", name);
+        replay_fail(context, kReplayMalformed, "invalid_text", "replay field '%s' is not bounded text", name);
         return false;
     }
     return true;
@@ -102,7 +105,7 @@ bool check_text(ReplayContext* context, JsonValue value, const char* name, std::
 bool check_digest(ReplayContext* context, JsonValue value, const char* name, std::string* out) {
     if (!check_text(context, value, name, out)) return false;
     if (!is_sha256_hex(out->c_str())) {
-        replay_fail(context, -2, "invalid_hash", "replay field '%s' is not lowercase 64-hex", name);
+        replay_fail(context, kReplayMalformed, "invalid_hash", "replay field '%s' is not lowercase 64-hex", name);
         return false;
     }
     return true;
@@ -118,7 +121,8 @@ bool integral_within(JsonValue value, double lo, double hi, int64_t* out) {
 
 bool check_integer(ReplayContext* context, JsonValue value, const char* name, double lo, double hi, int64_t* out) {
     if (!integral_within(value, lo, hi, out)) {
-        replay_fail(context, -2, "invalid_integer", "replay field '%s' is outside its integer bounds", name);
+        replay_fail(context, kReplayMalformed, "invalid_integer",
+                    "replay field '%s' is outside its integer bounds", name);
         return false;
     }
     return true;

@@ -97,11 +97,12 @@ bool read_compatibility(ReplayContext* c, JsonValue value, Compatibility* out) {
     if (json_present(asset) && json_kind(asset) != JsonKind::kNull) {
         bool longer = false;
         if (json_kind(asset) == JsonKind::kString && !json_string(asset, &out->asset_manifest_sha256, 64, &longer)) {
-            replay_fail(c, -3, "allocation_failed", "replay JSON parser allocation failed");
+            replay_fail(c, kReplayOverBound, "allocation_failed", "replay JSON parser allocation failed");
             return false;
         }
         if (json_kind(asset) != JsonKind::kString || longer || !is_sha256_hex(out->asset_manifest_sha256.c_str())) {
-            replay_fail(c, -2, "invalid_hash", "replay optional field '%s' is not lowercase 64-hex or null",
+            replay_fail(c, kReplayMalformed, "invalid_hash",
+                        "replay optional field '%s' is not lowercase 64-hex or null",
                         "asset_manifest_sha256");
             return false;
         }
@@ -114,7 +115,7 @@ bool read_compatibility(ReplayContext* c, JsonValue value, Compatibility* out) {
         return false;
     }
     if (out->texts[6] != "simulation_after_tick") {
-        replay_fail(c, -2, "invalid_hash_scope", "replay hash_scope must be simulation_after_tick");
+        replay_fail(c, kReplayMalformed, "invalid_hash_scope", "replay hash_scope must be simulation_after_tick");
         return false;
     }
     out->observed[0] = member(compat, "observed_i32");
@@ -126,11 +127,12 @@ bool check_descriptor_list(ReplayContext* c, JsonValue list, const char* name, i
                            const ReplayInputDescriptor* build, size_t build_count, size_t* count) {
     *count = count_of(list, kMaxDescriptors);
     if (json_kind(list) != JsonKind::kArray || *count > kMaxDescriptors) {
-        replay_fail(c, -2, "invalid_descriptor", "replay descriptor '%s' is not bounded", name);
+        replay_fail(c, kReplayMalformed, "invalid_descriptor", "replay descriptor '%s' is not bounded", name);
         return false;
     }
     if (*count != build_count) {
-        replay_fail(c, -6, "identity_mismatch", "replay descriptor '%s' count differs from packaged identity", name);
+        replay_fail(c, kReplayIdentityMismatch, "identity_mismatch",
+                    "replay descriptor '%s' count differs from packaged identity", name);
         return false;
     }
     int64_t previous_index = -1;
@@ -146,13 +148,15 @@ bool check_descriptor_list(ReplayContext* c, JsonValue list, const char* name, i
             return false;
         }
         if (slot != static_cast<int64_t>(i) || index <= previous_index) {
-            replay_fail(c, -2, "noncanonical_descriptor", "replay descriptor '%s' is not sorted and canonical", name);
+            replay_fail(c, kReplayMalformed, "noncanonical_descriptor",
+                        "replay descriptor '%s' is not sorted and canonical", name);
             return false;
         }
         previous_index = index;
         const ReplayInputDescriptor& b = build[i];
         if (b.slot != slot || b.index != index || path != b.path || family != b.family) {
-            replay_fail(c, -6, "identity_mismatch", "replay descriptor '%s' differs from packaged identity", name);
+            replay_fail(c, kReplayIdentityMismatch, "identity_mismatch",
+                        "replay descriptor '%s' differs from packaged identity", name);
             return false;
         }
     }
@@ -165,7 +169,8 @@ bool compare_identity(ReplayContext* c, const Compatibility& file, const ReplayB
                                   build.hash_scope,           build.determinism_profile};
     for (size_t field = 0; field < 8; ++field) {
         if (build_texts[field] == nullptr || file.texts[field] != build_texts[field]) {
-            replay_fail(c, -6, "identity_mismatch", "portable replay compatibility differs at field %zu", field);
+            replay_fail(c, kReplayIdentityMismatch, "identity_mismatch",
+                        "portable replay compatibility differs at field %zu", field);
             return false;
         }
     }
@@ -173,18 +178,19 @@ bool compare_identity(ReplayContext* c, const Compatibility& file, const ReplayB
     const char* recording = file.has_asset_manifest ? file.asset_manifest_sha256.c_str() : nullptr;
     if ((package == nullptr) != (recording == nullptr) ||
         (package != nullptr && std::strcmp(package, recording) != 0)) {
-        replay_fail(c, -6, "identity_mismatch", "portable replay asset identity differs (package %.64s, recording %.64s)",
+        replay_fail(c, kReplayIdentityMismatch, "identity_mismatch",
+                    "portable replay asset identity differs (package %.64s, recording %.64s)",
                     package ? package : "null", recording ? recording : "null");
         return false;
     }
     if (file.controller_schema_version != build.controller_schema_version) {
-        replay_fail(c, -6, "identity_mismatch", "portable replay controller schema differs");
+        replay_fail(c, kReplayIdentityMismatch, "identity_mismatch", "portable replay controller schema differs");
         return false;
     }
     if (file.host_schema_version != build.host_schema_version || file.host_i32_count != build.host_i32_count ||
         file.host_f32_count != build.host_f32_count || file.tick_rate_hz != build.tick_rate_hz ||
         file.observed_count[0] != build.observed_i32_count || file.observed_count[1] != build.observed_f32_count) {
-        replay_fail(c, -6, "identity_mismatch", "portable replay host dimensions differ");
+        replay_fail(c, kReplayIdentityMismatch, "identity_mismatch", "portable replay host dimensions differ");
         return false;
     }
     return true;
@@ -205,7 +211,7 @@ bool check_input_usage(ReplayContext* c, const Compatibility& file) {
             d.index = static_cast<uint32_t>(json_number(json_member(e, "index")));
             if (!json_string(json_member(e, "path"), &texts[l][2 * i], SIZE_MAX, &longer) ||
                 !json_string(json_member(e, "family"), &texts[l][2 * i + 1], SIZE_MAX, &longer)) {
-                replay_fail(c, -3, "allocation_failed", "replay input allocation failed");
+                replay_fail(c, kReplayOverBound, "allocation_failed", "replay input allocation failed");
                 return false;
             }
             d.path = texts[l][2 * i].c_str();
@@ -216,7 +222,8 @@ bool check_input_usage(ReplayContext* c, const Compatibility& file) {
     replay_input_usage_digest(lists[0].data(), file.observed_count[0], lists[1].data(), file.observed_count[1],
                               digest);
     if (file.texts[5] != digest) {
-        replay_fail(c, -2, "invalid_input_usage_hash", "replay input_usage_sha256 does not match descriptors: got %s",
+        replay_fail(c, kReplayMalformed, "invalid_input_usage_hash",
+                    "replay input_usage_sha256 does not match descriptors: got %s",
                     digest);
         return false;
     }
@@ -231,19 +238,20 @@ bool read_initial_input(ReplayContext* c, const CheckedObject& input) {
         count_of(f32_bits, kMaxDescriptors) > kMaxDescriptors ||
         count_of(i32_values, kMaxDescriptors) != c->i32_slot_count ||
         count_of(f32_bits, kMaxDescriptors) != c->f32_slot_count) {
-        replay_fail(c, -2, "input_dimensions", "replay initial_input lengths do not match observed descriptors");
+        replay_fail(c, kReplayMalformed, "input_dimensions",
+                    "replay initial_input lengths do not match observed descriptors");
         return false;
     }
     c->i32_values = static_cast<int32_t*>(std::calloc(c->i32_slot_count + 1, sizeof(int32_t)));
     if (c->i32_values == nullptr) {
-        replay_fail(c, -3, "allocation_failed", "replay i32 baseline allocation failed");
+        replay_fail(c, kReplayOverBound, "allocation_failed", "replay i32 baseline allocation failed");
         return false;
     }
     c->f32_bits = static_cast<uint32_t*>(std::calloc(c->f32_slot_count + 1, sizeof(uint32_t)));
     c->i32_lanes = static_cast<int32_t*>(std::calloc(c->i32_lane_count, sizeof(int32_t)));
     c->f32_lanes = static_cast<uint32_t*>(std::calloc(c->f32_lane_count, sizeof(uint32_t)));
     if (c->f32_bits == nullptr || c->i32_lanes == nullptr || c->f32_lanes == nullptr) {
-        replay_fail(c, -3, "allocation_failed", "replay f32 baseline allocation failed");
+        replay_fail(c, kReplayOverBound, "allocation_failed", "replay f32 baseline allocation failed");
         return false;
     }
     return true;
@@ -263,7 +271,7 @@ bool load_initial_lanes(ReplayContext* c, const CheckedObject& input, bool check
     for (JsonValue v = json_first(member(input, "i32_values")); json_present(v); v = json_next(v), ++i) {
         int64_t value = 0;
         if (!integral_within(v, kMinI32, kMaxI32, &value) && check) {
-            replay_fail(c, -2, "invalid_input", "replay i32 baseline contains a non-i32 value");
+            replay_fail(c, kReplayMalformed, "invalid_input", "replay i32 baseline contains a non-i32 value");
             return false;
         }
         c->i32_values[i] = static_cast<int32_t>(value);
@@ -272,7 +280,7 @@ bool load_initial_lanes(ReplayContext* c, const CheckedObject& input, bool check
     for (JsonValue v = json_first(member(input, "f32_bits")); json_present(v); v = json_next(v), ++i) {
         int64_t bits = 0;
         if (!integral_within(v, 0, kMaxU32, &bits) && check) {
-            replay_fail(c, -2, "invalid_input", "replay f32 baseline contains invalid bits");
+            replay_fail(c, kReplayMalformed, "invalid_input", "replay f32 baseline contains invalid bits");
             return false;
         }
         c->f32_bits[i] = static_cast<uint32_t>(bits);
@@ -295,11 +303,12 @@ bool reserve_changes(ReplayContext* c, size_t* capacity, size_t more) {
 bool check_changes(ReplayContext* c, JsonValue changes, size_t count, size_t s, bool is_i32) {
     const size_t slot_count = is_i32 ? c->i32_slot_count : c->f32_slot_count;
     if (count > kMaxChanges) {
-        replay_fail(c, -3, "changes_too_large", "replay segment %zu changes are not bounded", s);
+        replay_fail(c, kReplayOverBound, "changes_too_large", "replay segment %zu changes are not bounded", s);
         return false;
     }
     if (count > 0 && slot_count == 0) {
-        replay_fail(c, -2, "input_dimensions", "replay segment %zu contains changes for an empty input lane", s);
+        replay_fail(c, kReplayMalformed, "input_dimensions",
+                    "replay segment %zu contains changes for an empty input lane", s);
         return false;
     }
     int64_t previous_slot = -1;
@@ -311,25 +320,28 @@ bool check_changes(ReplayContext* c, JsonValue changes, size_t count, size_t s, 
             return false;
         }
         if (slot <= previous_slot) {
-            replay_fail(c, -2, "noncanonical_change", "replay segment %zu changes are not sorted and unique", s);
+            replay_fail(c, kReplayMalformed, "noncanonical_change",
+                        "replay segment %zu changes are not sorted and unique", s);
             return false;
         }
         previous_slot = slot;
         int64_t value = 0;
         if (is_i32) {
             if (!integral_within(member(ch, "value"), kMinI32, kMaxI32, &value)) {
-                replay_fail(c, -2, "invalid_input", "replay i32 change is outside signed 32-bit bounds");
+                replay_fail(c, kReplayMalformed, "invalid_input", "replay i32 change is outside signed 32-bit bounds");
                 return false;
             }
             if (c->i32_values[slot] == static_cast<int32_t>(value)) {
-                replay_fail(c, -2, "redundant_change", "replay segment %zu contains a redundant i32 change", s);
+                replay_fail(c, kReplayMalformed, "redundant_change",
+                            "replay segment %zu contains a redundant i32 change", s);
                 return false;
             }
             c->i32_values[slot] = static_cast<int32_t>(value);
         } else {
             if (!check_integer(c, member(ch, "bits"), "bits", 0, kMaxU32, &value)) return false;
             if (c->f32_bits[slot] == static_cast<uint32_t>(value)) {
-                replay_fail(c, -2, "redundant_change", "replay segment %zu contains a redundant f32 change", s);
+                replay_fail(c, kReplayMalformed, "redundant_change",
+                            "replay segment %zu contains a redundant f32 change", s);
                 return false;
             }
             c->f32_bits[slot] = static_cast<uint32_t>(value);
@@ -342,13 +354,13 @@ bool check_changes(ReplayContext* c, JsonValue changes, size_t count, size_t s, 
 bool check_segments(ReplayContext* c, JsonValue segments) {
     const size_t count = count_of(segments, static_cast<size_t>(kMaxTicks));
     if (json_kind(segments) != JsonKind::kArray || count < 1 || count > static_cast<size_t>(kMaxTicks)) {
-        replay_fail(c, -2, "invalid_segments", "replay must contain 1..%llu segments",
+        replay_fail(c, kReplayMalformed, "invalid_segments", "replay must contain 1..%llu segments",
                     static_cast<unsigned long long>(kMaxTicks));
         return false;
     }
     c->segments = static_cast<ReplaySegment*>(std::calloc(count, sizeof(ReplaySegment)));
     if (c->segments == nullptr) {
-        replay_fail(c, -3, "allocation_failed", "replay input allocation failed");
+        replay_fail(c, kReplayOverBound, "allocation_failed", "replay input allocation failed");
         return false;
     }
     size_t change_capacity = 0;
@@ -363,7 +375,7 @@ bool check_segments(ReplayContext* c, JsonValue segments) {
             return false;
         }
         if (s == 0 && gap != 0) {
-            replay_fail(c, -2, "segment_coverage", "replay first segment must have tick_gap=0");
+            replay_fail(c, kReplayMalformed, "segment_coverage", "replay first segment must have tick_gap=0");
             return false;
         }
         // Both change members must be arrays of at most 8192 entries
@@ -374,16 +386,18 @@ bool check_segments(ReplayContext* c, JsonValue segments) {
         const size_t f32_count = count_of(f32_changes, kMaxChanges);
         if (json_kind(i32_changes) != JsonKind::kArray || json_kind(f32_changes) != JsonKind::kArray ||
             i32_count + f32_count > kMaxChanges) {
-            replay_fail(c, -3, "changes_too_large", "replay segment %d has too many changes", static_cast<int>(s));
+            replay_fail(c, kReplayOverBound, "changes_too_large",
+                        "replay segment %d has too many changes", static_cast<int>(s));
             return false;
         }
         covered += static_cast<uint64_t>(gap + run);
         if (covered > c->total_ticks) {
-            replay_fail(c, -3, "segment_coverage", "replay segment %d exceeds total_ticks", static_cast<int>(s));
+            replay_fail(c, kReplayOverBound, "segment_coverage",
+                        "replay segment %d exceeds total_ticks", static_cast<int>(s));
             return false;
         }
         if (!reserve_changes(c, &change_capacity, i32_count + f32_count)) {
-            replay_fail(c, -3, "allocation_failed", "replay input allocation failed");
+            replay_fail(c, kReplayOverBound, "allocation_failed", "replay input allocation failed");
             return false;
         }
         c->segments[s] = ReplaySegment{static_cast<uint32_t>(gap), static_cast<uint32_t>(run), c->change_count,
@@ -394,7 +408,7 @@ bool check_segments(ReplayContext* c, JsonValue segments) {
     }
     c->segment_count = count;
     if (covered != c->total_ticks) {
-        replay_fail(c, -2, "segment_coverage", "replay segment coverage ends at %llu, expected %llu",
+        replay_fail(c, kReplayMalformed, "segment_coverage", "replay segment coverage ends at %llu, expected %llu",
                     static_cast<unsigned long long>(covered), static_cast<unsigned long long>(c->total_ticks));
         return false;
     }
@@ -404,18 +418,18 @@ bool check_segments(ReplayContext* c, JsonValue segments) {
 bool check_checkpoints(ReplayContext* c, JsonValue checkpoints, JsonValue final_state) {
     const size_t count = count_of(checkpoints, kMaxCheckpoints);
     if (json_kind(checkpoints) != JsonKind::kArray || count > kMaxCheckpoints) {
-        replay_fail(c, -3, "checkpoints_too_large", "replay checkpoints exceed their bound");
+        replay_fail(c, kReplayOverBound, "checkpoints_too_large", "replay checkpoints exceed their bound");
         return false;
     }
     const uint64_t expected = c->total_ticks / kCheckpointInterval;
     if (count != expected) {
-        replay_fail(c, -2, "checkpoint_coverage", "replay must contain exactly %llu checkpoints",
+        replay_fail(c, kReplayMalformed, "checkpoint_coverage", "replay must contain exactly %llu checkpoints",
                     static_cast<unsigned long long>(expected));
         return false;
     }
     c->checkpoint_digests = static_cast<char(*)[65]>(std::calloc(count + 1, 65));
     if (c->checkpoint_digests == nullptr) {
-        replay_fail(c, -3, "allocation_failed", "replay input allocation failed");
+        replay_fail(c, kReplayOverBound, "allocation_failed", "replay input allocation failed");
         return false;
     }
     const double last_tick = static_cast<double>(c->total_ticks);
@@ -430,7 +444,8 @@ bool check_checkpoints(ReplayContext* c, JsonValue checkpoints, JsonValue final_
             return false;
         }
         if (static_cast<uint64_t>(tick) != kCheckpointInterval * static_cast<uint64_t>(position + 1)) {
-            replay_fail(c, -2, "checkpoint_coverage", "replay checkpoint %d has a noncanonical tick", position);
+            replay_fail(c, kReplayMalformed, "checkpoint_coverage",
+                        "replay checkpoint %d has a noncanonical tick", position);
             return false;
         }
         std::memcpy(c->checkpoint_digests[position], digest.c_str(), 65);
@@ -445,11 +460,11 @@ bool check_checkpoints(ReplayContext* c, JsonValue checkpoints, JsonValue final_
         return false;
     }
     if (static_cast<uint64_t>(final_tick) != c->total_ticks) {
-        replay_fail(c, -2, "checkpoint_coverage", "replay final tick does not equal total_ticks");
+        replay_fail(c, kReplayMalformed, "checkpoint_coverage", "replay final tick does not equal total_ticks");
         return false;
     }
     if (count > 0 && static_cast<uint64_t>(tick) == c->total_ticks && final_digest != c->checkpoint_digests[count - 1]) {
-        replay_fail(c, -2, "checkpoint_coverage", "replay final checkpoint does not match final state");
+        replay_fail(c, kReplayMalformed, "checkpoint_coverage", "replay final checkpoint does not match final state");
         return false;
     }
     std::memcpy(c->final_digest, final_digest.c_str(), 65);
@@ -460,7 +475,7 @@ bool open_document(ReplayContext* c, const uint8_t* bytes, size_t length) {
     const ReplayBuildIdentity& build = *c->identity;
     char text[200];
     if (!state_layout_validate(c->layout, text, sizeof text)) {
-        replay_fail(c, -2, "invalid_state_descriptor", "%s", text);
+        replay_fail(c, kReplayMalformed, "invalid_state_descriptor", "%s", text);
         return false;
     }
     // The text is validated as cJSON parses it, then read in place: no tree
@@ -469,15 +484,15 @@ bool open_document(ReplayContext* c, const uint8_t* bytes, size_t length) {
     const char* document = reinterpret_cast<const char*>(bytes);
     const JsonValidation parsed = json_text_validate(document, length);
     if (parsed.validity == JsonValidity::kOutOfMemory) {
-        replay_fail(c, -3, "allocation_failed", "replay JSON parser allocation failed");
+        replay_fail(c, kReplayOverBound, "allocation_failed", "replay JSON parser allocation failed");
         return false;
     }
     if (parsed.validity != JsonValidity::kValid) {
-        replay_fail(c, -2, "invalid_json", "replay JSON could not be parsed");
+        replay_fail(c, kReplayMalformed, "invalid_json", "replay JSON could not be parsed");
         return false;
     }
     if (!only_whitespace(parsed.value_end, document + length)) {
-        replay_fail(c, -2, "invalid_json", "replay JSON contains trailing data");
+        replay_fail(c, kReplayMalformed, "invalid_json", "replay JSON contains trailing data");
         return false;
     }
 
@@ -519,7 +534,8 @@ bool open_document(ReplayContext* c, const uint8_t* bytes, size_t length) {
     std::memcpy(c->initial_digest, scratch.c_str(), 65);
     const JsonValue values = member(initial_state, "values");
     if (json_kind(values) != JsonKind::kArray || count_of(values, kMaxInitialValues) > kMaxInitialValues) {
-        replay_fail(c, -2, "invalid_initial_state", "replay initial state values must be an array of at most %zu entries",
+        replay_fail(c, kReplayMalformed, "invalid_initial_state",
+                    "replay initial state values must be an array of at most %zu entries",
                     kMaxInitialValues);
         return false;
     }
@@ -529,7 +545,7 @@ bool open_document(ReplayContext* c, const uint8_t* bytes, size_t length) {
     c->initial_values_length = static_cast<size_t>(values_end - values.at);
     c->initial_values = static_cast<char*>(std::malloc(c->initial_values_length + 1));
     if (c->initial_values == nullptr) {
-        replay_fail(c, -3, "allocation_failed", "replay input allocation failed");
+        replay_fail(c, kReplayOverBound, "allocation_failed", "replay input allocation failed");
         return false;
     }
     std::memcpy(c->initial_values, values.at, c->initial_values_length);
@@ -581,7 +597,7 @@ int32_t replay_open(ReplayContext* context, const uint8_t* bytes, size_t length,
                     const StateLayout* layout) {
     if (context == nullptr || bytes == nullptr || identity == nullptr || layout == nullptr || length < 1 ||
         length > kMaxReplayBytes) {
-        return -1;
+        return kReplayNotReady;
     }
     context->identity = identity;
     context->layout = layout;
@@ -590,7 +606,7 @@ int32_t replay_open(ReplayContext* context, const uint8_t* bytes, size_t length,
     release(context);
     *context = ReplayContext{};
     context->receipt = receipt;
-    return receipt.status != 0 ? receipt.status : -2;
+    return receipt.status != kReplayFine ? receipt.status : kReplayMalformed;
 }
 
 void replay_close(ReplayContext* context) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "host_status.h"
 #include "replay_context.h"
 
 // Sets status, clears both flags and writes the code word and the formatted

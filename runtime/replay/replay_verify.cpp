@@ -36,15 +36,17 @@ int hex_digit(char c) {
 // snapshot buffer is handed over there instead of released.
 int32_t live_state_digest(ReplayContext* c, char hex[65], const char* allocation_text, uint8_t** kept = nullptr) {
     if (c->snapshot.write == nullptr) {
-        return replay_fail(c, -7, "missing_snapshot_abi", "replay state snapshot write operation is unavailable");
+        return replay_fail(c, kReplayMissingSnapshot, "missing_snapshot_abi",
+                           "replay state snapshot write operation is unavailable");
     }
     const size_t size = static_cast<size_t>(c->layout->total_size);
     uint8_t* buffer = static_cast<uint8_t*>(std::calloc(size + 1, 1));
-    if (buffer == nullptr) return replay_fail(c, -3, "allocation_failed", "%s", allocation_text);
+    if (buffer == nullptr) return replay_fail(c, kReplayOverBound, "allocation_failed", "%s", allocation_text);
     const int32_t written = c->snapshot.write(c->snapshot.context, buffer, size);
     int32_t status = 0;
     if (written < 0 || static_cast<size_t>(written) != size) {
-        status = replay_fail(c, -8, "state_bytes_mismatch", "replay state snapshot write returned %d", written);
+        status = replay_fail(c, kReplayStateMismatch, "state_bytes_mismatch",
+                             "replay state snapshot write returned %d", written);
     } else {
         status = replay_state_digest(c, buffer, hex);
     }
@@ -79,14 +81,16 @@ int32_t load_initial_values(ReplayContext* c, JsonValue values, uint8_t* buffer)
             json_kind(location) == JsonKind::kObject ? json_member(location, "kind") : JsonValue{nullptr, nullptr};
         bool longer = false;
         if (json_kind(kind_value) != JsonKind::kString) {
-            return replay_fail(c, -8, "invalid_initial_state", "replay initial state location kind is invalid");
+            return replay_fail(c, kReplayStateMismatch, "invalid_initial_state",
+                               "replay initial state location kind is invalid");
         }
         if (!json_string(kind_value, &kind, 16, &longer)) {
-            return replay_fail(c, -3, "allocation_failed", "replay JSON parser allocation failed");
+            return replay_fail(c, kReplayOverBound, "allocation_failed", "replay JSON parser allocation failed");
         }
         const bool scalar = !longer && kind == "scalar";
         if (!scalar && (longer || kind != "collection")) {
-            return replay_fail(c, -8, "invalid_initial_state", "replay initial state location kind is unknown");
+            return replay_fail(c, kReplayStateMismatch, "invalid_initial_state",
+                               "replay initial state location kind is unknown");
         }
         CheckedObject where;
         if (!check_object(c, location, scalar ? members(kScalarLocationMembers) : members(kCollectionLocationMembers),
@@ -99,19 +103,21 @@ int32_t load_initial_values(ReplayContext* c, JsonValue values, uint8_t* buffer)
         if (!scalar) {
             const JsonValue f = member(where, "field");
             if (json_kind(f) == JsonKind::kString && !json_string(f, &field, kReplayMaxText, &longer)) {
-                return replay_fail(c, -3, "allocation_failed", "replay JSON parser allocation failed");
+                return replay_fail(c, kReplayOverBound, "allocation_failed", "replay JSON parser allocation failed");
             }
             if (json_kind(f) != JsonKind::kString || longer) {
-                return replay_fail(c, -2, "invalid_text", "replay field '%s' is not bounded text", "field");
+                return replay_fail(c, kReplayMalformed, "invalid_text",
+                                   "replay field '%s' is not bounded text", "field");
             }
             if (!check_integer(c, member(where, "index"), "index", 0, 999999, &index)) return c->receipt.status;
         }
         const int64_t e = find_entry(c->layout, kind.c_str(), path.c_str(), field.c_str(), index);
         if (e < 0) {
-            return replay_fail(c, -8, "state_location_mismatch", "replay initial state location is absent or out of bounds");
+            return replay_fail(c, kReplayStateMismatch, "state_location_mismatch",
+                               "replay initial state location is absent or out of bounds");
         }
         if (e < previous_entry || (e == previous_entry && index <= previous_index)) {
-            return replay_fail(c, -8, "noncanonical_initial_state",
+            return replay_fail(c, kReplayStateMismatch, "noncanonical_initial_state",
                                "replay initial state locations must be strictly ordered and unique");
         }
         previous_entry = e;
@@ -125,12 +131,12 @@ int32_t load_initial_values(ReplayContext* c, JsonValue values, uint8_t* buffer)
             return c->receipt.status;
         }
         if (type_name != entry.type || bits.size() != 2 * entry.width) {
-            return replay_fail(c, -8, "state_type_mismatch",
+            return replay_fail(c, kReplayStateMismatch, "state_type_mismatch",
                                "replay initial state scalar type or width differs from descriptor");
         }
         for (const char ch : bits) {
             if (hex_digit(ch) < 0) {
-                return replay_fail(c, -8, "state_type_mismatch",
+                return replay_fail(c, kReplayStateMismatch, "state_type_mismatch",
                                    "replay initial state scalar bits are not lowercase hexadecimal");
             }
         }
@@ -143,10 +149,12 @@ int32_t load_initial_values(ReplayContext* c, JsonValue values, uint8_t* buffer)
             all_zero = all_zero && out[b] == 0;
         }
         if (std::strcmp(entry.type, "bool") == 0 && out[0] > 1) {
-            return replay_fail(c, -8, "invalid_state_value", "replay initial state bool is outside 0..1");
+            return replay_fail(c, kReplayStateMismatch, "invalid_state_value",
+                               "replay initial state bool is outside 0..1");
         }
         if (all_zero) {
-            return replay_fail(c, -8, "noncanonical_initial_state", "replay initial state must omit default values");
+            return replay_fail(c, kReplayStateMismatch, "noncanonical_initial_state",
+                               "replay initial state must omit default values");
         }
     }
     return 0;
@@ -182,16 +190,18 @@ void replay_input_usage_digest(const ReplayInputDescriptor* i32_list, size_t i32
 
 int32_t replay_begin(ReplayContext* c, const SnapshotInterface* snapshot) {
     if (snapshot == nullptr || snapshot->size == nullptr || snapshot->write == nullptr || snapshot->restore == nullptr) {
-        return replay_fail(c, -7, "missing_snapshot_abi",
+        return replay_fail(c, kReplayMissingSnapshot, "missing_snapshot_abi",
                            "replay requires size, write, and restore state snapshot operations");
     }
     c->snapshot = *snapshot;
     const int32_t size = snapshot->size(snapshot->context);
     if (size < 0 || static_cast<uint64_t>(size) != c->layout->total_size) {
-        return replay_fail(c, -8, "state_bytes_mismatch", "replay state snapshot size %d differs from descriptor", size);
+        return replay_fail(c, kReplayStateMismatch, "state_bytes_mismatch",
+                           "replay state snapshot size %d differs from descriptor", size);
     }
     uint8_t* buffer = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size) + 1, 1));
-    if (buffer == nullptr) return replay_fail(c, -3, "allocation_failed", "replay state snapshot allocation failed");
+    if (buffer == nullptr) return replay_fail(c, kReplayOverBound, "allocation_failed",
+                                              "replay state snapshot allocation failed");
 
     const char* recorded = c->initial_digest;
     char digest[65];
@@ -199,12 +209,13 @@ int32_t replay_begin(ReplayContext* c, const SnapshotInterface* snapshot) {
     int32_t status = load_initial_values(c, values, buffer);
     if (status == 0) status = replay_state_digest(c, buffer, digest);
     if (status == 0 && std::strcmp(digest, recorded) != 0) {
-        status = replay_fail(c, -8, "state_mismatch", "replay initial state hash differs");
+        status = replay_fail(c, kReplayStateMismatch, "state_mismatch", "replay initial state hash differs");
     }
     if (status == 0) {
         const int32_t restored = snapshot->restore(snapshot->context, buffer, static_cast<size_t>(size));
         if (restored != size) {
-            status = replay_fail(c, -8, "state_bytes_mismatch", "replay state snapshot restore returned %d", restored);
+            status = replay_fail(c, kReplayStateMismatch, "state_bytes_mismatch",
+                                 "replay state snapshot restore returned %d", restored);
         }
     }
     std::free(buffer);
@@ -214,7 +225,7 @@ int32_t replay_begin(ReplayContext* c, const SnapshotInterface* snapshot) {
     c->initial_values_length = 0;
     if (status == 0) status = live_state_digest(c, digest, "replay state snapshot allocation failed");
     if (status == 0 && std::strcmp(digest, recorded) != 0) {
-        status = replay_fail(c, -8, "state_mismatch", "replay restored initial state hash differs");
+        status = replay_fail(c, kReplayStateMismatch, "state_mismatch", "replay restored initial state hash differs");
     }
     if (status != 0) return status;
     c->begun = true;
@@ -229,15 +240,15 @@ int32_t replay_input(ReplayContext* c, uint64_t tick, int32_t* i32_lanes, size_t
                      size_t f32_lane_count) {
     if (!c->begun || i32_lanes == nullptr || f32_lanes == nullptr || i32_lane_count != c->i32_lane_count ||
         f32_lane_count != c->f32_lane_count) {
-        return replay_fail(c, -1, "input_dimensions", "replay HostFrame dimensions are not initialized");
+        return replay_fail(c, kReplayNotReady, "input_dimensions", "replay HostFrame dimensions are not initialized");
     }
     if (tick != c->next_tick || tick < 1 || tick > c->total_ticks) {
-        return replay_fail(c, -10, "tick_sequence", "replay expected tick %llu, found %llu",
+        return replay_fail(c, kReplayTickSequence, "tick_sequence", "replay expected tick %llu, found %llu",
                            static_cast<unsigned long long>(c->next_tick), static_cast<unsigned long long>(tick));
     }
     for (;;) {
         if (c->segment >= c->segment_count) {
-            return replay_fail(c, -2, "segment_coverage", "replay has no segment for tick %llu",
+            return replay_fail(c, kReplayMalformed, "segment_coverage", "replay has no segment for tick %llu",
                                static_cast<unsigned long long>(tick));
         }
         const ReplaySegment& segment = c->segments[c->segment];
@@ -270,13 +281,14 @@ int32_t replay_input(ReplayContext* c, uint64_t tick, int32_t* i32_lanes, size_t
     std::memcpy(i32_lanes, c->i32_lanes, i32_lane_count * sizeof(int32_t));
     std::memcpy(f32_lanes, c->f32_lanes, f32_lane_count * sizeof(float));
     c->next_tick = tick + 1;
-    replay_receipt_set(c, 0, tick, 0, 0, "");
+    replay_receipt_set(c, kReplayFine, tick, 0, 0, "");
     return 0;
 }
 
 int32_t replay_verify(ReplayContext* c, uint64_t tick) {
     if (tick < 1 || tick + 1 != c->next_tick || tick <= c->last_compared_tick) {
-        return replay_fail(c, -10, "tick_sequence", "replay verification expected tick %llu, found %llu",
+        return replay_fail(c, kReplayTickSequence, "tick_sequence",
+                           "replay verification expected tick %llu, found %llu",
                            static_cast<unsigned long long>(c->next_tick - 1), static_cast<unsigned long long>(tick));
     }
     c->last_compared_tick = tick;
@@ -288,7 +300,7 @@ int32_t replay_verify(ReplayContext* c, uint64_t tick) {
         c->next_checkpoint += 1;
     }
     if (expected == nullptr) {
-        replay_receipt_set(c, 0, tick, 0, 0, "");
+        replay_receipt_set(c, kReplayFine, tick, 0, 0, "");
         return 0;
     }
     char actual[65];
@@ -303,7 +315,7 @@ int32_t replay_verify(ReplayContext* c, uint64_t tick) {
         const uint64_t v = c->last_verified_tick;
         c->receipt.tick = tick;
         c->receipt.interval_start = v + 1;
-        return replay_fail(c, -9, "replay_diverged",
+        return replay_fail(c, kReplayDiverged, "replay_diverged",
                            "replay diverged within ticks %llu..=%llu; detected at checkpoint %llu (expected %.64s, "
                            "actual %.64s)",
                            static_cast<unsigned long long>(v + 1), static_cast<unsigned long long>(tick),
@@ -312,9 +324,9 @@ int32_t replay_verify(ReplayContext* c, uint64_t tick) {
     std::free(state);
     c->last_verified_tick = tick;
     if (tick == c->total_ticks) {
-        replay_receipt_set(c, 1, tick, 1, 1, "replay_complete");
+        replay_receipt_set(c, kReplayComplete, tick, 1, 1, "replay_complete");
         return 1;
     }
-    replay_receipt_set(c, 0, tick, 1, 0, "");
+    replay_receipt_set(c, kReplayFine, tick, 1, 0, "");
     return 0;
 }

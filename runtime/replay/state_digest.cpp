@@ -91,7 +91,7 @@ StateDigestPlan* make_plan(const StateLayout& layout) {
 }
 
 int32_t bool_out_of_range(ReplayContext* c) {
-    return replay_fail(c, -8, "invalid_state_value", "replay state bool is outside 0..1");
+    return replay_fail(c, kReplayStateMismatch, "invalid_state_value", "replay state bool is outside 0..1");
 }
 
 int32_t digest_by_plan(ReplayContext* c, StateDigestPlan* plan, const uint8_t* snapshot, char hex[65]) {
@@ -102,14 +102,15 @@ int32_t digest_by_plan(ReplayContext* c, StateDigestPlan* plan, const uint8_t* s
         std::memcpy(message + e.message_offset, element, e.width);
     }
     if (!sha256_hex(message, plan->message.size(), hex)) {
-        return replay_fail(c, -3, "allocation_failed", "replay state digest failed");
+        return replay_fail(c, kReplayOverBound, "allocation_failed", "replay state digest failed");
     }
     return 0;
 }
 
 int32_t digest_by_element(ReplayContext* c, const uint8_t* snapshot, char hex[65]) {
     Sha256 hash;
-    if (!sha256_begin(&hash)) return replay_fail(c, -3, "allocation_failed", "replay state digest allocation failed");
+    if (!sha256_begin(&hash)) return replay_fail(c, kReplayOverBound, "allocation_failed",
+                                                 "replay state digest allocation failed");
     sha256_update(&hash, kStateDigestDomain, sizeof kStateDigestDomain);
     char name[kReplayMaxText * 2 + 32];
     for (uint64_t e = 0; e < c->layout->entry_count; ++e) {
@@ -128,7 +129,8 @@ int32_t digest_by_element(ReplayContext* c, const uint8_t* snapshot, char hex[65
             sha256_update(&hash, element, static_cast<size_t>(entry.width));
         }
     }
-    if (!sha256_finish(&hash, hex)) return replay_fail(c, -3, "allocation_failed", "replay state digest failed");
+    if (!sha256_finish(&hash, hex)) return replay_fail(c, kReplayOverBound, "allocation_failed",
+                                                       "replay state digest failed");
     return 0;
 }
 

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <string>
 
+#include "../temp_dir.h"
 #include "fonts.h"
 #include "gfx_context.h"
 
@@ -40,10 +41,10 @@ bool resolve(const char* path, char* out, size_t capacity) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/kelvra_font_fuzz_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (dir == nullptr) std::abort();
-    g_dir = dir;
+    // Removed when the fuzzer ends in order.
+    static const TempDir dir("kelvra_font_fuzz");
+    if (dir.path().empty()) std::abort();
+    g_dir = dir.path();
     gfx_set_path_resolver(resolve);
     SDL_SetLogOutputFunction(quiet, nullptr);
     return 0;

@@ -21,6 +21,7 @@
 
 #include "json_text.h"
 #include "replay_context.h"
+#include "replay_driver.h"
 #include "state_registry.h"
 #include "state_slots.h"
 

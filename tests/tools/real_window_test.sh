@@ -20,6 +20,9 @@ game=$1 replay_tool=$2 state_tool=$3 shots=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 image="python3 $here/xwd_image.py"
 home=$(mktemp -d /tmp/kelvra_window_XXXXXX)
+# The home goes however the script ends (kept on request for a look).
+trap '[ -n "${KELVRA_KEEP_HOME:-}" ] || rm -rf "$home"' EXIT
+trap 'exit 1' INT TERM
 code=0
 fail() {
     echo "FAIL: $*"

@@ -12,13 +12,9 @@
 #include <string>
 
 #include "../process_run.h"
+#include "../temp_dir.h"
 
 namespace {
-
-std::string temp_dir() {
-    char pattern[] = "/tmp/kelvra_tool_XXXXXX";
-    return mkdtemp(pattern);
-}
 
 ProcessSpec tool(std::vector<std::string> args) {
     ProcessSpec spec;
@@ -31,7 +27,8 @@ ProcessSpec tool(std::vector<std::string> args) {
 constexpr int kExitMinusOne = 255;
 
 TEST(ReplayTool, VerifyRefusesWhatIsNotARegularFile) {
-    const std::string dir = temp_dir();
+    const TempDir temp("kelvra_tool");
+    const std::string& dir = temp.path();
     const std::string fifo = dir + "/fifo.json";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {fifo, dir}) {
@@ -69,7 +66,8 @@ size_t entries_in(const std::string& dir) {
 // session runs; nothing the user named is removed, and the tool's temporary
 // home (below TMPDIR) is gone afterwards.
 TEST(ReplayTool, RecordRefusesOutputPathsThatCannotTakeIt) {
-    const std::string dir = temp_dir();
+    const TempDir temp("kelvra_tool");
+    const std::string& dir = temp.path();
     const std::string tmp = dir + "/tmp";
     ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
     const std::string full = dir + "/full";
@@ -122,7 +120,8 @@ TEST(ReplayTool, RecordRefusesOutputPathsThatCannotTakeIt) {
 
 // An existing regular file is replaced by the recording, which verifies.
 TEST(ReplayTool, RecordReplacesAnExistingFile) {
-    const std::string dir = temp_dir();
+    const TempDir temp("kelvra_tool");
+    const std::string& dir = temp.path();
     const std::string tmp = dir + "/tmp";
     ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
     const std::string out = dir + "/r.json";

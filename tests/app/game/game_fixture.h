@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,18 +27,17 @@ inline void zero_guest_state() {
 class Game : public ::testing::Test {
 protected:
     void SetUp() override {
-        home_ = make_temp_data_home("kelvra_game");
-        ASSERT_FALSE(home_.empty());
+        home_ = std::make_unique<TempDataHome>("kelvra_game");
+        ASSERT_FALSE(home_->path().empty());
         save_path_ = game_preference_dir() + "tower.ascii";
-        ASSERT_EQ(save_path_.rfind(home_, 0), 0u);
+        ASSERT_EQ(save_path_.rfind(home_->path(), 0), 0u);
         registry_reset();
         kelvra_guest_entries.register_state();
         zero_guest_state();
     }
     void TearDown() override {
         registry_reset();
-        std::string command = "rm -rf '" + home_ + "'";
-        (void)std::system(command.c_str());
+        home_.reset();
     }
 
     // A new game as main starts it, the title sheet closed.
@@ -78,7 +78,7 @@ protected:
         app::game::code_length = static_cast<int32_t>(text.size());
     }
 
-    std::string home_;
+    std::unique_ptr<TempDataHome> home_;
     std::string save_path_;
 };
 

@@ -903,8 +903,8 @@ size_t first_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t
 // scratch state (the rig, the interface's layout slots) is rewritten the same
 // way by the next tick in both runs.
 TEST_F(Scene, RenderingAfterEveryTickLeavesTheSimulationAsItWas) {
-    const std::string home = make_temp_data_home("kelvra_scene_ticks");  // the autosave writes here
-    ASSERT_FALSE(home.empty());
+    const TempDataHome home("kelvra_scene_ticks");  // the autosave writes here
+    ASSERT_FALSE(home.path().empty());
     eight_kinds();
     app::ui::selected = 1;
     app::ui::sheet = 0;
@@ -932,6 +932,4 @@ TEST_F(Scene, RenderingAfterEveryTickLeavesTheSimulationAsItWas) {
     const std::vector<uint8_t> rendered = without_scratch(scenetest::snapshot());
     const size_t rest = first_difference(without_scratch(quiet), rendered);
     EXPECT_EQ(rest, quiet.size()) << "differs in " << (rest < quiet.size() ? slot_at(rest) : "");
-    std::string command = "rm -rf '" + home + "'";
-    (void)std::system(command.c_str());
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,8 +125,8 @@ inline void fresh_guest_state() {
 class GuestUi : public ::testing::Test {
 protected:
     void SetUp() override {
-        home_ = make_temp_data_home("kelvra_ui");
-        ASSERT_FALSE(home_.empty());
+        home_ = std::make_unique<TempDataHome>("kelvra_ui");
+        ASSERT_FALSE(home_->path().empty());
         fresh_guest_state();
         app::game::code_max_length = 256;
         write_display(display_);
@@ -137,8 +138,7 @@ protected:
     }
     void TearDown() override {
         registry_reset();
-        std::string command = "rm -rf '" + home_ + "'";
-        (void)std::system(command.c_str());
+        home_.reset();
     }
 
     // One host step's worth of guest input: the record, then `tick`.
@@ -163,7 +163,7 @@ protected:
         display_.safe[3] = h;
     }
 
-    std::string home_;
+    std::unique_ptr<TempDataHome> home_;
     Display display_;
     Hands hands_;
 };

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "../../temp_dir.h"
+
 namespace {
 
 std::string normalized(const char* path, size_t capacity = 256) {
@@ -109,8 +111,8 @@ TEST(AssetPaths, ResultThatDoesNotFitIsRefusedNotCut) {
 }
 
 TEST(AssetPaths, ModificationTimeOfResolvedFile) {
-    char pattern[] = "/tmp/kelvra_assets_XXXXXX";
-    const std::string root = mkdtemp(pattern);
+    const TempDir made("kelvra_assets");
+    const std::string& root = made.path();
     ASSERT_EQ(setenv("KELVRA_ASSET_ROOT", root.c_str(), 1), 0);
     ASSERT_TRUE(SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "KELVRA_ASSET_ROOT", root.c_str(), true));
     // The root is taken once, on first use; this test is the only user.

@@ -14,10 +14,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "../../temp_dir.h"
 
 namespace {
 
@@ -39,10 +40,9 @@ struct ProcessRun {
 Outcome run(const ProcessRun& r) {
     // Each run stores its texts (the game saves when it quits) in a data home
     // of its own, never in the developer's, and apart from runs in parallel.
-    char home_pattern[] = "/tmp/kelvra_host_process_XXXXXX";
-    const char* made = mkdtemp(home_pattern);
-    if (made == nullptr) return {-1, "mkdtemp failed"};
-    const std::string home = made;
+    const TempDir home_dir("kelvra_host_process");
+    const std::string& home = home_dir.path();
+    if (home.empty()) return {-1, "mkdtemp failed"};
     int fds[2];
     if (pipe(fds) != 0) return {-1, "pipe failed"};
     const pid_t pid = fork();
@@ -97,8 +97,6 @@ Outcome run(const ProcessRun& r) {
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
@@ -116,11 +114,6 @@ std::vector<std::string> kelvra_lines(const std::string& output) {
     return lines;
 }
 
-std::string temp_dir() {
-    char pattern[] = "/tmp/kelvra_process_XXXXXX";
-    return mkdtemp(pattern);
-}
-
 std::string write_file(const std::string& path, const std::string& content) {
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(content.data(), 1, content.size(), f);
@@ -131,7 +124,8 @@ std::string write_file(const std::string& path, const std::string& content) {
 constexpr int kExitMinusOne = 255;
 
 TEST(HostProcess, ReplayArgumentFailures) {
-    const std::string dir = temp_dir();
+    const TempDir temp("kelvra_process");
+    const std::string& dir = temp.path();
     const std::string file = write_file(dir + "/r.json", "{}");
     const std::vector<std::vector<std::string>> cases = {
         {"--replay"}, {"--replay", ""}, {"--replay="}, {"--replay", file, "--replay=" + file},
@@ -149,7 +143,8 @@ TEST(HostProcess, ReplayArgumentFailures) {
 }
 
 TEST(HostProcess, ReplayFileFailures) {
-    const std::string dir = temp_dir();
+    const TempDir temp("kelvra_process");
+    const std::string& dir = temp.path();
     // Neither a FIFO (which would block the opening for ever) nor a
     // directory is a replay file.
     const std::string fifo = dir + "/fifo.json";
@@ -192,7 +187,8 @@ TEST(HostProcess, AssetVerificationSwitch) {
 }
 
 TEST(HostProcess, ReplayRejectedWhileParsing) {
-    const std::string dir = temp_dir();
+    const TempDir temp("kelvra_process");
+    const std::string& dir = temp.path();
     ProcessRun r;
     r.args = {"--replay", write_file(dir + "/r.json", "{\"schema\": ")};
     const Outcome o = run(r);
@@ -250,8 +246,9 @@ TEST(HostProcess, EntryCodeBecomesTheExitCode) {
 
 // A copy of the executable in a fresh directory, optionally with an "app"
 // directory beside it holding a provenance manifest.
-std::string packaged_copy(bool with_app) {
-    const std::string dir = temp_dir();
+TempDir packaged_copy(bool with_app) {
+    TempDir copy("kelvra_process");
+    const std::string& dir = copy.path();
     const std::string exe = dir + "/tobrel_raroz";
     FILE* in = std::fopen(KELVRA_GAME_EXE, "rb");
     FILE* out = std::fopen(exe.c_str(), "wb");
@@ -265,11 +262,12 @@ std::string packaged_copy(bool with_app) {
         mkdir((dir + "/app").c_str(), 0755);
         write_file(dir + "/app/kelvra_provenance.json", "{\"package\":\"beside\"}");
     }
-    return dir;
+    return copy;
 }
 
 TEST(HostProcess, AssetRootBesideTheExecutableWinsOverTheCallersValue) {
-    const std::string dir = packaged_copy(true);
+    const TempDir copy = packaged_copy(true);
+    const std::string& dir = copy.path();
     ProcessRun r;
     r.exe = dir + "/tobrel_raroz";
     r.env = {{"KELVRA_ASSET_ROOT", "/somewhere/else"}};
@@ -283,8 +281,10 @@ TEST(HostProcess, AssetRootBesideTheExecutableWinsOverTheCallersValue) {
 }
 
 TEST(HostProcess, WithoutAnAppDirectoryTheWorkingDirectoryIsTheRoot) {
-    const std::string dir = packaged_copy(false);
-    const std::string work = temp_dir();
+    const TempDir copy = packaged_copy(false);
+    const std::string& dir = copy.path();
+    const TempDir work_dir("kelvra_process");
+    const std::string& work = work_dir.path();
     write_file(work + "/kelvra_provenance.json", "{\"package\":\"cwd\"}");
     ProcessRun r;
     r.exe = dir + "/tobrel_raroz";

@@ -17,6 +17,9 @@ if [ -z "${KELVRA_IN_XVFB:-}" ]; then
 fi
 
 work=$(mktemp -d /tmp/kelvra_x11_XXXXXX)
+# The run's directory goes however the script ends, also when it is stopped.
+trap 'rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM
 fail=0
 # The game saves when it quits: its texts go to this run's own data home.
 export HOME="$work" XDG_DATA_HOME="$work"

@@ -20,7 +20,7 @@ protected:
         DisplayState& d = display_state();
         d.native_w = 1200;
         d.metrics = display_metrics_build(1000, 500, 1200, 500, 1200, 500, IntRect{0, 0, 1200, 500});
-        input_reset(false);
+        input_reset();
         begin();
     }
 
@@ -285,7 +285,7 @@ TEST_F(Input, EscapeAndWindowCloseRequestQuit) {
     EXPECT_FALSE(quit_pending());
     input_handle_event(key(SDL_EVENT_KEY_DOWN, SDL_SCANCODE_ESCAPE, true));
     EXPECT_TRUE(quit_pending()) << "a repeated Escape also quits";
-    input_reset(false);
+    input_reset();
     EXPECT_FALSE(quit_pending());
     SDL_Event quit{};
     quit.type = SDL_EVENT_QUIT;

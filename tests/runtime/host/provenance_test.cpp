@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "../../temp_dir.h"
 
 namespace {
 
@@ -21,8 +24,8 @@ protected:
     void SetUp() override {
         g_lines.clear();
         SDL_SetLogOutputFunction(capture, nullptr);
-        char pattern[] = "/tmp/kelvra_provenance_XXXXXX";
-        root_ = mkdtemp(pattern);
+        root_dir_ = std::make_unique<TempDir>("kelvra_provenance");
+        root_ = root_dir_->path();
         path_ = root_ + "/kelvra_provenance.json";
     }
     void TearDown() override {
@@ -34,6 +37,7 @@ protected:
         std::fwrite(content.data(), 1, content.size(), f);
         std::fclose(f);
     }
+    std::unique_ptr<TempDir> root_dir_;  // removed with the fixture
     std::string root_, path_;
 };
 

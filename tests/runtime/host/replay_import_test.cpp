@@ -11,17 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "../../temp_dir.h"
+
 namespace {
 
 constexpr const char* kNeedsOnePath = "Kelvra packaged --replay requires exactly one file path";
 
+// One directory for the whole program, removed when the program ends.
 std::string temp_dir() {
-    static std::string dir;
-    if (dir.empty()) {
-        char pattern[] = "/tmp/kelvra_import_XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    return dir;
+    static const TempDir dir("kelvra_import");
+    return dir.path();
 }
 
 std::string write_file(const std::string& name, const std::string& content) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../../process_run.h"
+#include "../../temp_dir.h"
 
 namespace {
 
@@ -20,10 +21,6 @@ namespace {
 
 constexpr int kExitMinusOne = 255;
 
-std::string temp_dir() {
-    char pattern[] = "/tmp/kelvra_replay_process_XXXXXX";
-    return mkdtemp(pattern);
-}
 
 ProcessSpec game(const std::string& replay) {
     ProcessSpec spec;
@@ -43,7 +40,8 @@ TEST(ReplayProcess, AWideDocumentIsRefusedForItsContentWithinLittleMemory) {
     // over 400 MiB. The document is read without building one, so within
     // that address space it is refused for its content, exactly as without
     // a limit (the file itself is well-formed JSON).
-    const std::string path = temp_dir() + "/wide.json";
+    const TempDir temp("kelvra_replay_process");
+    const std::string path = temp.path() + "/wide.json";
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fputc('[', f);
@@ -72,7 +70,8 @@ TEST(ReplayProcess, AWideDocumentIsRefusedForItsContentWithinLittleMemory) {
 // printable ASCII is escaped, so the file's bytes never reach the terminal
 // or log reader raw.
 TEST(ReplayProcess, MemberNamesReachTheLogEscaped) {
-    const std::string path = temp_dir() + "/names.json";
+    const TempDir temp("kelvra_replay_process");
+    const std::string path = temp.path() + "/names.json";
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fputs("{\"caf\xc3\xa9\x1b[31m\xff\": 1}", f);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../../process_run.h"
+#include "../../temp_dir.h"
 
 inline std::string read_all(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -28,12 +29,13 @@ inline bool write_all(const std::string& path, const std::string& content) {
     return std::fclose(f) == 0 && written;
 }
 
-// A temporary data home with the game's preference folder made in it.
+// A temporary data home with the game's preference folder made in it,
+// removed with everything in it when the object goes.
 struct DataHome {
+    TempDir made{"kelvra_store"};
     std::string home, dir;  // dir ends with "/"
     DataHome() {
-        char pattern[] = "/tmp/kelvra_store_XXXXXX";
-        home = mkdtemp(pattern);
+        home = made.path();
         mkdir((home + "/KelvraLang").c_str(), 0700);
         dir = home + "/KelvraLang/tobrel_tower/";
         mkdir(dir.c_str(), 0700);

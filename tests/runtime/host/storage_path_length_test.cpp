@@ -30,7 +30,8 @@ std::string deep_data_home(const std::string& home, size_t length) {
 }
 
 TEST(StoragePathLength, The1023rdCharacterIsTheLastThatFits) {
-    const std::string home = make_temp_data_home("kelvra_long_path");
+    const TempDataHome data_home("kelvra_long_path");
+    const std::string& home = data_home.path();
     ASSERT_FALSE(home.empty());
     deep_data_home(home, 1000);
     const std::string pref = game_preference_dir();

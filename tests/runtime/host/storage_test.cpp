@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ namespace {
 class Storage : public ::testing::Test {
 protected:
     void SetUp() override {
-        home_ = make_temp_data_home("kelvra_storage");
+        data_home_ = std::make_unique<TempDataHome>("kelvra_storage");
+        home_ = data_home_->path();
         ASSERT_FALSE(home_.empty());
         dir_ = game_preference_dir();
         ASSERT_FALSE(dir_.empty());
@@ -58,6 +60,7 @@ protected:
         return n;
     }
 
+    std::unique_ptr<TempDataHome> data_home_;  // removed with the fixture
     std::string home_, dir_;
 };
 

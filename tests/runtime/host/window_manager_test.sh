@@ -18,6 +18,9 @@ game=$2
 # The window manager and the game get a home of their own: no one's
 # settings leak in and no one's stored game is touched.
 home=$(mktemp -d /tmp/kelvra_wm_XXXXXX)
+# The home goes however the script ends, also when it is stopped.
+trap 'rm -rf "$home"' EXIT
+trap 'exit 1' INT TERM
 env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME HOME="$home" openbox >"$home/openbox.log" 2>&1 &
 wm=$!
 

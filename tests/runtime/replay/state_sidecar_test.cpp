@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../../temp_dir.h"
 #include "divergence_report.h"
 
 namespace {
@@ -31,12 +32,6 @@ ReplayBuildIdentity identity_with_source(const char* source) {
     id.asset_manifest_sha256 = nullptr;
     id.input_usage_sha256 = "d";
     return id;
-}
-
-std::string temp_dir() {
-    char pattern[] = "/tmp/kelvra_sidecar_test_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir != nullptr ? dir : "/tmp";
 }
 
 std::vector<uint8_t> snapshot_of(uint8_t fill) { return std::vector<uint8_t>(kSize, fill); }
@@ -75,7 +70,8 @@ size_t entries_in(const std::string& dir) {
 }
 
 TEST(StateSidecar, RecordsReadBackByTick) {
-    const std::string dir = temp_dir();
+    const TempDir temp("kelvra_sidecar_test");
+    const std::string& dir = temp.path();
     const std::string path = dir + "/r.snapshots";
     const ReplayBuildIdentity id = identity_with_source("a");
     const std::string identity = sidecar_identity_text(&id);
@@ -102,11 +98,11 @@ TEST(StateSidecar, RecordsReadBackByTick) {
     EXPECT_EQ(problem, "holds no snapshot for tick 300");
     EXPECT_EQ(sidecar_read_snapshot((dir + "/absent").c_str(), identity, kSize, 256, &snapshot, &problem),
               SidecarRead::kMissing);
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(StateSidecar, DamagedOrForeignFilesAreRefusedWithTheirReason) {
-    const std::string dir = temp_dir();
+    const TempDir temp("kelvra_sidecar_test");
+    const std::string& dir = temp.path();
     const ReplayBuildIdentity id = identity_with_source("a");
     const std::string identity = sidecar_identity_text(&id);
     const std::string good_path = dir + "/good.snapshots";
@@ -159,11 +155,11 @@ TEST(StateSidecar, DamagedOrForeignFilesAreRefusedWithTheirReason) {
     std::string problem;
     EXPECT_EQ(sidecar_read_snapshot(dir.c_str(), identity, kSize, 256, &snapshot, &problem), SidecarRead::kRefused);
     EXPECT_EQ(problem, "is not a regular file");
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(StateSidecar, AWriterThatFailsLeavesNothing) {
-    const std::string dir = temp_dir();
+    const TempDir temp("kelvra_sidecar_test");
+    const std::string& dir = temp.path();
     const ReplayBuildIdentity id = identity_with_source("a");
     EXPECT_FALSE(write_sidecar(dir + "/backwards.snapshots", sidecar_identity_text(&id), {512, 256}));
     std::string error;
@@ -174,7 +170,6 @@ TEST(StateSidecar, AWriterThatFailsLeavesNothing) {
     EXPECT_EQ(entries_in(dir), 0u);
     EXPECT_EQ(sidecar_writer_open((dir + "/no/such/dir/x").c_str(), sidecar_identity_text(&id), kSize, &error), nullptr);
     EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 // The report over a small layout: two f32 scalars.
@@ -185,7 +180,8 @@ TEST(DivergenceReport, NamesSlotsOnlyFromASidecarOfThisRecording) {
     };
     const StateLayout layout{kSize, entries, 2};
     const ReplayBuildIdentity id = identity_with_source("a");
-    const std::string dir = temp_dir();
+    const TempDir temp("kelvra_sidecar_test");
+    const std::string& dir = temp.path();
     const std::string path = dir + "/r.snapshots";
     // Recorded: every byte 1 at tick 256; replayed: cx[2] is 1300.25.
     ASSERT_TRUE(write_sidecar(path, sidecar_identity_text(&id), {256}));
@@ -220,7 +216,6 @@ TEST(DivergenceReport, NamesSlotsOnlyFromASidecarOfThisRecording) {
     EXPECT_EQ(missing[0].rfind("Kelvra replay diverging slots unknown: no state sidecar at " + absent + "; record", 0), 0u)
         << missing[0];
     EXPECT_EQ(sidecar_path_beside("/x/s.json"), "/x/s.json.snapshots");
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace
