@@ -83,7 +83,7 @@ VerifyResult verify_session_run(const uint8_t* bytes, size_t length, const Guest
         const int32_t tick_code = entries.tick();
         if (tick_code != 0) return finish(tick_code);
         const int32_t verified = replay_verify(tick);
-        if (verified < 0) return finish(replay_context_receipt().status == kReplayDivergedStatus ? -5 : -1);
+        if (verified < 0) return finish(replay_context_receipt().status == kReplayDiverged ? -5 : -1);
         // The guest draws every tick: its render entry may keep state that
         // the next tick reads.
         const int32_t render_code = entries.render();
