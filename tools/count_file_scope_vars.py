@@ -20,8 +20,22 @@ import sys
 SKIP_PARTS = ("guard variable", "vtable for", "typeinfo", "DW.ref.", "__ioinit")
 
 
+def current_objects(build: pathlib.Path):
+    """The object files the build still makes (Ninja's target list), so that
+    objects left behind by targets that no longer exist are not counted."""
+    try:
+        out = subprocess.run(["ninja", "-C", str(build), "-t", "targets", "all"], capture_output=True, text=True,
+                             check=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    return {(build / line.split(":", 1)[0]).resolve() for line in out.splitlines() if line.split(":", 1)[0].endswith(".o")}
+
+
 def objects(build: pathlib.Path):
+    wanted = current_objects(build)
     for obj in sorted(build.glob("runtime/**/CMakeFiles/*.dir/**/*.o")):
+        if wanted is not None and obj.resolve() not in wanted:
+            continue
         # runtime/CMakeFiles/<target>.dir/<path below runtime>.cpp.o
         parts = obj.relative_to(build).parts
         d = next(i for i, p in enumerate(parts) if p.endswith(".dir"))

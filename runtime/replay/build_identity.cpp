@@ -12,14 +12,20 @@ namespace {
 constexpr size_t kObservedI32 = 564;
 constexpr size_t kObservedF32 = 58;
 
-ReplayInputDescriptor g_i32[kObservedI32];
-ReplayInputDescriptor g_f32[kObservedF32];
-char g_key_paths[512][16];
-char g_pointer_i32_paths[32][32];
-char g_pointer_f32_paths[48][32];
-char g_input_usage[65];
-ReplayBuildIdentity g_identity;
-bool g_ready = false;
+// The identity is worked out once, on first use, and never changes while the
+// process runs: a cache of constants, kept at file scope because the
+// descriptors' path strings point into it for the life of the process.
+struct IdentityCache {
+    ReplayInputDescriptor i32[kObservedI32];
+    ReplayInputDescriptor f32[kObservedF32];
+    char key_paths[512][16];
+    char pointer_i32_paths[32][32];
+    char pointer_f32_paths[48][32];
+    char input_usage[65];
+    ReplayBuildIdentity identity;
+    bool ready = false;
+};
+IdentityCache g_cache;
 
 void add(ReplayInputDescriptor* list, size_t* count, uint32_t lane, const char* path, const char* family) {
     list[*count] = ReplayInputDescriptor{static_cast<uint32_t>(*count), lane, path, family};
@@ -31,28 +37,28 @@ void build_lists() {
     static const char* const kFirst[] = {"time_ms", "pointer_count", "dropped_pointer_count", "quit_requested",
                                          "tick_index"};
     static const uint32_t kFirstLanes[] = {0, 7, 8, 9, 10};
-    for (int i = 0; i < 5; ++i) add(g_i32, &n, kFirstLanes[i], kFirst[i], "i32");
-    add(g_i32, &n, 11, "resized", "display");
-    add(g_i32, &n, 12, "screen_width_px", "display");
-    add(g_i32, &n, 13, "screen_height_px", "display");
+    for (int i = 0; i < 5; ++i) add(g_cache.i32, &n, kFirstLanes[i], kFirst[i], "i32");
+    add(g_cache.i32, &n, 11, "resized", "display");
+    add(g_cache.i32, &n, 12, "screen_width_px", "display");
+    add(g_cache.i32, &n, 13, "screen_height_px", "display");
     static const char* const kRecord[] = {"version", "flags", "tick_hz", "window_focused", "window_minimized",
                                           "time_us"};
-    for (uint32_t i = 0; i < 6; ++i) add(g_i32, &n, 14 + i, kRecord[i], "i32");
+    for (uint32_t i = 0; i < 6; ++i) add(g_cache.i32, &n, 14 + i, kRecord[i], "i32");
     static const char* const kSizes[] = {"native_width_px", "native_height_px", "drawable_width_px",
                                          "drawable_height_px"};
-    for (uint32_t i = 0; i < 4; ++i) add(g_i32, &n, 22 + i, kSizes[i], "display");
-    add(g_i32, &n, 30, "display.generation", "display");
-    add(g_i32, &n, 31, "display.density_generation", "display");
+    for (uint32_t i = 0; i < 4; ++i) add(g_cache.i32, &n, 22 + i, kSizes[i], "display");
+    add(g_cache.i32, &n, 30, "display.generation", "display");
+    add(g_cache.i32, &n, 31, "display.density_generation", "display");
     for (uint32_t k = 0; k < 512; ++k) {
-        std::snprintf(g_key_paths[k], sizeof g_key_paths[k], "keys[%u]", k);
-        add(g_i32, &n, 32 + k, g_key_paths[k], "keyboard");
+        std::snprintf(g_cache.key_paths[k], sizeof g_cache.key_paths[k], "keys[%u]", k);
+        add(g_cache.i32, &n, 32 + k, g_cache.key_paths[k], "keyboard");
     }
     static const char* const kPointerInts[] = {"id", "is_down", "went_down", "went_up"};
     for (uint32_t p = 0; p < 8; ++p) {
         for (uint32_t j = 0; j < 4; ++j) {
-            char* path = g_pointer_i32_paths[4 * p + j];
-            std::snprintf(path, sizeof g_pointer_i32_paths[0], "pointers[%u].%s", p, kPointerInts[j]);
-            add(g_i32, &n, 544 + 4 * p + j, path, "pointer");
+            char* path = g_cache.pointer_i32_paths[4 * p + j];
+            std::snprintf(path, sizeof g_cache.pointer_i32_paths[0], "pointers[%u].%s", p, kPointerInts[j]);
+            add(g_cache.i32, &n, 544 + 4 * p + j, path, "pointer");
         }
     }
     size_t m = 0;
@@ -60,25 +66,25 @@ void build_lists() {
                                                  "dy_logical", "x_normalized", "y_normalized"};
     for (uint32_t p = 0; p < 8; ++p) {
         for (uint32_t j = 0; j < 6; ++j) {
-            char* path = g_pointer_f32_paths[6 * p + j];
-            std::snprintf(path, sizeof g_pointer_f32_paths[0], "pointers[%u].%s", p, kPointerFloats[j]);
-            add(g_f32, &m, 6 * p + j, path, "pointer");
+            char* path = g_cache.pointer_f32_paths[6 * p + j];
+            std::snprintf(path, sizeof g_cache.pointer_f32_paths[0], "pointers[%u].%s", p, kPointerFloats[j]);
+            add(g_cache.f32, &m, 6 * p + j, path, "pointer");
         }
     }
     static const char* const kDisplay[] = {"display.content_scale", "display.raster_scale",  "display.logical_width",
                                            "display.logical_height", "display.safe_x",       "display.safe_y",
                                            "display.safe_width",     "display.safe_height",  "display.available_width",
                                            "display.available_height"};
-    for (uint32_t i = 0; i < 10; ++i) add(g_f32, &m, 48 + i, kDisplay[i], "display");
+    for (uint32_t i = 0; i < 10; ++i) add(g_cache.f32, &m, 48 + i, kDisplay[i], "display");
 }
 
 }  // namespace
 
 const ReplayBuildIdentity* replay_build_identity() {
-    if (!g_ready) {
+    if (!g_cache.ready) {
         build_lists();
-        replay_input_usage_digest(g_i32, kObservedI32, g_f32, kObservedF32, g_input_usage);
-        g_identity = ReplayBuildIdentity{
+        replay_input_usage_digest(g_cache.i32, kObservedI32, g_cache.f32, kObservedF32, g_cache.input_usage);
+        g_cache.identity = ReplayBuildIdentity{
             "0.1.0",
             "tobrel-raroz-0.1.0",
             KELVRA_SOURCE_SHA256,
@@ -88,19 +94,19 @@ const ReplayBuildIdentity* replay_build_identity() {
             4,
             768,
             64,
-            g_input_usage,
+            g_cache.input_usage,
             60,
             "simulation_after_tick",
             "input_only_no_external_observations",
             0,
-            g_i32,
+            g_cache.i32,
             kObservedI32,
-            g_f32,
+            g_cache.f32,
             kObservedF32,
         };
-        g_ready = true;
+        g_cache.ready = true;
     }
-    return &g_identity;
+    return &g_cache.identity;
 }
 
 namespace {

@@ -13,27 +13,40 @@
 
 namespace {
 
-RegistryScalar* g_scalars = nullptr;
-size_t g_scalar_count = 0;
-size_t g_scalar_capacity = 0;
-
-RegistryCollection g_collections[kRegistryCollectionCapacity];
-size_t g_collection_count = 0;
-
-RegistryString* g_strings = nullptr;
-size_t g_string_count = 0;
-size_t g_string_capacity = 0;
-
-// Index slots hold a record's position + 1; 0 marks an empty slot. Sizes are
-// powers of two at least twice the table's capacity, so probes stay short.
-uint32_t* g_scalar_index = nullptr;
-size_t g_scalar_index_size = 0;
 constexpr size_t kCollectionIndexSize = 2 * kRegistryCollectionCapacity;
 static_assert((kCollectionIndexSize & (kCollectionIndexSize - 1)) == 0, "index size is a power of two");
-uint32_t g_collection_index[kCollectionIndexSize];
 
-bool g_failed = false;
-bool g_failure_reported = false;
+// The registry is one per process: the guest's exported entry points
+// (read_i32_scalar, bind_f32_collection, ...) take no context argument, so
+// they reach this record directly. registry_reset() empties it.
+struct Registry {
+    RegistryScalar* scalars = nullptr;
+    size_t scalar_count = 0;
+    size_t scalar_capacity = 0;
+
+    RegistryCollection collections[kRegistryCollectionCapacity];
+    size_t collection_count = 0;
+
+    RegistryString* strings = nullptr;
+    size_t string_count = 0;
+    size_t string_capacity = 0;
+
+    // Index slots hold a record's position + 1; 0 marks an empty slot. Sizes
+    // are powers of two at least twice the table's capacity, so probes stay
+    // short.
+    uint32_t* scalar_index = nullptr;
+    size_t scalar_index_size = 0;
+    uint32_t collection_index[kCollectionIndexSize];
+
+    // The collection found last: the guest walks a collection element by
+    // element (512 keys, then each pointer field), so most lookups ask for it
+    // again. Records never move, and only a reset removes them.
+    RegistryCollection* last_collection = nullptr;
+
+    bool failed = false;
+    bool failure_reported = false;
+};
+Registry g_registry;
 
 uint32_t scalar_key_hash(uint32_t hash, uint32_t type) { return (hash ^ (type * 0x85EBCA6Bu)) * 0x9E3779B1u; }
 
@@ -48,12 +61,12 @@ void index_insert(uint32_t* index, size_t size, uint32_t key_hash, size_t positi
 }
 
 void report_provisioning_failure(const char* what, size_t number) {
-    if (!g_failure_reported) {
+    if (!g_registry.failure_reported) {
         std::fprintf(stderr, "Kelvra mobile AOT could not provision %s registration %zu\n", what, number);
         std::fflush(stderr);
-        g_failure_reported = true;
+        g_registry.failure_reported = true;
     }
-    g_failed = true;
+    g_registry.failed = true;
 }
 
 // Next capacity of a growable table, or 0 when its byte size would overflow.
@@ -80,10 +93,10 @@ size_t element_size(uint32_t type) {
 }
 
 RegistryScalar* find_scalar(uint32_t hash, uint32_t type) {
-    if (g_scalar_index_size == 0) return nullptr;
-    const size_t mask = g_scalar_index_size - 1;
-    for (size_t slot = scalar_key_hash(hash, type) & mask; g_scalar_index[slot] != 0; slot = (slot + 1) & mask) {
-        RegistryScalar& s = g_scalars[g_scalar_index[slot] - 1];
+    if (g_registry.scalar_index_size == 0) return nullptr;
+    const size_t mask = g_registry.scalar_index_size - 1;
+    for (size_t slot = scalar_key_hash(hash, type) & mask; g_registry.scalar_index[slot] != 0; slot = (slot + 1) & mask) {
+        RegistryScalar& s = g_registry.scalars[g_registry.scalar_index[slot] - 1];
         if (s.name_hash == hash && s.type == type) return &s;
     }
     return nullptr;
@@ -93,57 +106,52 @@ RegistryScalar* find_scalar(uint32_t hash, uint32_t type) {
 bool rebuild_scalar_index(size_t capacity) {
     size_t size = 1;
     while (size < 2 * capacity) size *= 2;
-    void* grown = std::realloc(g_scalar_index, size * sizeof(uint32_t));
+    void* grown = std::realloc(g_registry.scalar_index, size * sizeof(uint32_t));
     if (grown == nullptr) return false;
-    g_scalar_index = static_cast<uint32_t*>(grown);
-    g_scalar_index_size = size;
-    std::memset(g_scalar_index, 0, size * sizeof(uint32_t));
-    for (size_t i = 0; i < g_scalar_count; ++i) {
-        index_insert(g_scalar_index, size, scalar_key_hash(g_scalars[i].name_hash, g_scalars[i].type), i);
+    g_registry.scalar_index = static_cast<uint32_t*>(grown);
+    g_registry.scalar_index_size = size;
+    std::memset(g_registry.scalar_index, 0, size * sizeof(uint32_t));
+    for (size_t i = 0; i < g_registry.scalar_count; ++i) {
+        index_insert(g_registry.scalar_index, size, scalar_key_hash(g_registry.scalars[i].name_hash, g_registry.scalars[i].type), i);
     }
     return true;
 }
 
 RegistryScalar* find_or_create_scalar(uint32_t hash, uint32_t type) {
     if (RegistryScalar* found = find_scalar(hash, type)) return found;
-    if (g_scalar_count == g_scalar_capacity) {
-        size_t capacity = grown_capacity(g_scalar_capacity, kRegistryScalarInitialCapacity, sizeof(RegistryScalar));
-        void* grown = capacity ? std::realloc(g_scalars, capacity * sizeof(RegistryScalar)) : nullptr;
+    if (g_registry.scalar_count == g_registry.scalar_capacity) {
+        size_t capacity = grown_capacity(g_registry.scalar_capacity, kRegistryScalarInitialCapacity, sizeof(RegistryScalar));
+        void* grown = capacity ? std::realloc(g_registry.scalars, capacity * sizeof(RegistryScalar)) : nullptr;
         if (grown == nullptr) {
-            report_provisioning_failure("scalar", g_scalar_count + 1);
+            report_provisioning_failure("scalar", g_registry.scalar_count + 1);
             return nullptr;
         }
-        g_scalars = static_cast<RegistryScalar*>(grown);
-        g_scalar_capacity = capacity;
+        g_registry.scalars = static_cast<RegistryScalar*>(grown);
+        g_registry.scalar_capacity = capacity;
         if (!rebuild_scalar_index(capacity)) {
-            report_provisioning_failure("scalar", g_scalar_count + 1);
+            report_provisioning_failure("scalar", g_registry.scalar_count + 1);
             return nullptr;
         }
     }
-    RegistryScalar* record = &g_scalars[g_scalar_count];
+    RegistryScalar* record = &g_registry.scalars[g_registry.scalar_count];
     std::memset(record, 0, sizeof *record);
     record->name_hash = hash;
     record->type = type;
-    index_insert(g_scalar_index, g_scalar_index_size, scalar_key_hash(hash, type), g_scalar_count);
-    ++g_scalar_count;
+    index_insert(g_registry.scalar_index, g_registry.scalar_index_size, scalar_key_hash(hash, type), g_registry.scalar_count);
+    ++g_registry.scalar_count;
     return record;
 }
 
-// The collection found last: the guest walks a collection element by element
-// (512 keys, then each pointer field), so most lookups ask for it again.
-// Records never move, and only a reset removes them.
-RegistryCollection* g_last_collection = nullptr;
-
 RegistryCollection* find_collection(uint32_t name, uint32_t field, uint32_t type) {
-    if (RegistryCollection* c = g_last_collection; c && c->name_hash == name && c->field_hash == field && c->type == type) {
+    if (RegistryCollection* c = g_registry.last_collection; c && c->name_hash == name && c->field_hash == field && c->type == type) {
         return c;
     }
     constexpr size_t mask = kCollectionIndexSize - 1;
-    for (size_t slot = collection_key_hash(name, field, type) & mask; g_collection_index[slot] != 0;
+    for (size_t slot = collection_key_hash(name, field, type) & mask; g_registry.collection_index[slot] != 0;
          slot = (slot + 1) & mask) {
-        RegistryCollection& c = g_collections[g_collection_index[slot] - 1];
+        RegistryCollection& c = g_registry.collections[g_registry.collection_index[slot] - 1];
         if (c.name_hash == name && c.field_hash == field && c.type == type) {
-            g_last_collection = &c;
+            g_registry.last_collection = &c;
             return &c;
         }
     }
@@ -152,18 +160,18 @@ RegistryCollection* find_collection(uint32_t name, uint32_t field, uint32_t type
 
 RegistryCollection* find_or_create_collection(uint32_t name, uint32_t field, uint32_t type) {
     if (RegistryCollection* found = find_collection(name, field, type)) return found;
-    if (g_collection_count == kRegistryCollectionCapacity) {
-        report_provisioning_failure("array", g_collection_count + 1);
+    if (g_registry.collection_count == kRegistryCollectionCapacity) {
+        report_provisioning_failure("array", g_registry.collection_count + 1);
         return nullptr;
     }
-    RegistryCollection* record = &g_collections[g_collection_count];
+    RegistryCollection* record = &g_registry.collections[g_registry.collection_count];
     std::memset(record, 0, sizeof *record);
     record->name_hash = name;
     record->field_hash = field;
     record->type = type;
-    index_insert(g_collection_index, kCollectionIndexSize, collection_key_hash(name, field, type),
-                 g_collection_count);
-    ++g_collection_count;
+    index_insert(g_registry.collection_index, kCollectionIndexSize, collection_key_hash(name, field, type),
+                 g_registry.collection_count);
+    ++g_registry.collection_count;
     return record;
 }
 
@@ -193,8 +201,8 @@ void bind_collection(uint32_t name, uint32_t field, uint32_t type, void* data, i
 }
 
 const RegistryString* find_string(uint32_t hash) {
-    for (size_t i = 0; i < g_string_count; ++i) {
-        if (g_strings[i].hash == hash) return &g_strings[i];
+    for (size_t i = 0; i < g_registry.string_count; ++i) {
+        if (g_registry.strings[i].hash == hash) return &g_registry.strings[i];
     }
     return nullptr;
 }
@@ -300,23 +308,23 @@ void bind_u8_collection(uint32_t name_hash, uint32_t field_hash, uint8_t* data, 
 }
 
 void register_string(uint32_t hash, const char* text) {
-    for (size_t i = 0; i < g_string_count; ++i) {
-        if (g_strings[i].hash == hash) {
-            g_strings[i].text = text;
+    for (size_t i = 0; i < g_registry.string_count; ++i) {
+        if (g_registry.strings[i].hash == hash) {
+            g_registry.strings[i].text = text;
             return;
         }
     }
-    if (g_string_count == g_string_capacity) {
-        size_t capacity = grown_capacity(g_string_capacity, kRegistryStringInitialCapacity, sizeof(RegistryString));
-        void* grown = capacity ? std::realloc(g_strings, capacity * sizeof(RegistryString)) : nullptr;
+    if (g_registry.string_count == g_registry.string_capacity) {
+        size_t capacity = grown_capacity(g_registry.string_capacity, kRegistryStringInitialCapacity, sizeof(RegistryString));
+        void* grown = capacity ? std::realloc(g_registry.strings, capacity * sizeof(RegistryString)) : nullptr;
         if (grown == nullptr) {
-            g_failed = true;
+            g_registry.failed = true;
             return;
         }
-        g_strings = static_cast<RegistryString*>(grown);
-        g_string_capacity = capacity;
+        g_registry.strings = static_cast<RegistryString*>(grown);
+        g_registry.string_capacity = capacity;
     }
-    g_strings[g_string_count++] = RegistryString{hash, text};
+    g_registry.strings[g_registry.string_count++] = RegistryString{hash, text};
 }
 
 // ---- scalar access ---------------------------------------------------------------
@@ -473,35 +481,35 @@ void text_copy_into(uint32_t dest_hash, int32_t dest_start, uint32_t source_hash
 // ---- lifecycle and views ----------------------------------------------------------------
 
 void registry_reset() {
-    for (size_t i = 0; i < g_collection_count; ++i) {
-        if (!g_collections[i].bound) std::free(g_collections[i].data);
+    for (size_t i = 0; i < g_registry.collection_count; ++i) {
+        if (!g_registry.collections[i].bound) std::free(g_registry.collections[i].data);
     }
-    std::memset(g_collections, 0, sizeof g_collections);
-    std::memset(g_collection_index, 0, sizeof g_collection_index);
-    g_last_collection = nullptr;
-    g_collection_count = 0;
-    std::free(g_scalars);
-    g_scalars = nullptr;
-    g_scalar_count = g_scalar_capacity = 0;
-    std::free(g_scalar_index);
-    g_scalar_index = nullptr;
-    g_scalar_index_size = 0;
-    std::free(g_strings);
-    g_strings = nullptr;
-    g_string_count = g_string_capacity = 0;
-    g_failed = false;
-    g_failure_reported = false;
+    std::memset(g_registry.collections, 0, sizeof g_registry.collections);
+    std::memset(g_registry.collection_index, 0, sizeof g_registry.collection_index);
+    g_registry.last_collection = nullptr;
+    g_registry.collection_count = 0;
+    std::free(g_registry.scalars);
+    g_registry.scalars = nullptr;
+    g_registry.scalar_count = g_registry.scalar_capacity = 0;
+    std::free(g_registry.scalar_index);
+    g_registry.scalar_index = nullptr;
+    g_registry.scalar_index_size = 0;
+    std::free(g_registry.strings);
+    g_registry.strings = nullptr;
+    g_registry.string_count = g_registry.string_capacity = 0;
+    g_registry.failed = false;
+    g_registry.failure_reported = false;
 }
 
-bool registration_failed() { return g_failed; }
+bool registration_failed() { return g_registry.failed; }
 
 const RegistryCollection* registry_find_collection(uint32_t name_hash, uint32_t field_hash, uint32_t type) {
     return find_collection(name_hash, field_hash, type);
 }
 
-size_t registry_scalar_count() { return g_scalar_count; }
-const RegistryScalar* registry_scalars() { return g_scalars; }
-size_t registry_collection_count() { return g_collection_count; }
-const RegistryCollection* registry_collections() { return g_collections; }
-size_t registry_string_count() { return g_string_count; }
-const RegistryString* registry_strings() { return g_strings; }
+size_t registry_scalar_count() { return g_registry.scalar_count; }
+const RegistryScalar* registry_scalars() { return g_registry.scalars; }
+size_t registry_collection_count() { return g_registry.collection_count; }
+const RegistryCollection* registry_collections() { return g_registry.collections; }
+size_t registry_string_count() { return g_registry.string_count; }
+const RegistryString* registry_strings() { return g_registry.strings; }
