@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Replays at scale, through kelvra_replay as a user runs it (no window, no
-# drawing), each run timed and its peak memory taken with /usr/bin/time -v:
+# Replays at scale, through kelvra_replay as a user runs it (verify without
+# SDL; run on the game's window layer with a hidden window and no drawing),
+# each run timed and its peak memory taken with /usr/bin/time -v:
 #   1. plain headless ticking of a scripted session against verifying its
 #      recording, in the same run (ticks a second, times real time, ratio);
 #   2. peak memory of verifying recordings of other lengths;

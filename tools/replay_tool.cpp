@@ -2,97 +2,46 @@
 //
 //   kelvra_replay record --ticks N --out FILE [--script FILE] [--code SAVE_CODE] [--state-out FILE]
 //                        [--sidecar PATH]
-//       Runs the game for N ticks, as fast as it can, with input from a small
-//       script instead of a mouse and keyboard, and writes the session as a
-//       replay file. The game keeps its stored texts in a temporary home
-//       (below TMPDIR, else /tmp; removed at the end), so the player's own
-//       saved game is never read or written; --code starts from that save
-//       code instead of a new game. FILE must be a new or regular file in an
-//       existing, writable folder; anything else (a directory, a FIFO, a
-//       name too long for the file system) is refused with exit code 2
-//       before the session runs. An existing file is replaced in one step
-//       once the recording is complete, and never removed otherwise.
-//       --state-out writes the state snapshot after the last tick, for
-//       `kelvra_state dump FILE`. --sidecar also writes the state snapshot of
-//       every checkpoint and of the last tick to PATH (a state sidecar,
-//       runtime/replay/state_sidecar.h; about 64 bytes per tick), so that a
-//       verifier that finds a divergence names the slots that differ; name
-//       it FILE.snapshots and verify finds it by itself.
-//
 //   kelvra_replay run --ticks N [--script FILE] [--code SAVE_CODE] [--state-out FILE]
-//       The same session without recording it: plain ticking, for comparing
-//       the cost of recording or verifying, or for seeing what a scripted
-//       session did to the state.
+//       Scripted sessions: see tools/replay_session_tool.cpp. They need the
+//       game's window system (its frame record and window requests), so they
+//       run in kelvra_replay_session, the program beside this one, which
+//       takes over this process with the same arguments.
 //
 //   kelvra_replay verify FILE [--state-out FILE] [--sidecar PATH]
-//       Verifies a replay file exactly as `tobrel_raroz --replay FILE` does,
-//       unpaced and without drawing the frames, and exits with the same
-//       code: 0 verified, -5 diverged, -1 rejected or failed, -6
-//       incomplete. --state-out writes the state snapshot after the
-//       replay's last tick (a live session's end, say). On a divergence
-//       the differing slots are listed by name from the state sidecar at
-//       PATH (default FILE.snapshots), or a line says how to record one.
+//       Verifies a replay file as `tobrel_raroz --replay FILE` does, with
+//       the same receipt, lines and exit code, but without SDL: every tick
+//       runs the guest's tick and render entries on the recorded frame
+//       record and checks the frame against the render contract, and
+//       nothing is drawn, decoded or presented. Exits 0 verified, -5
+//       diverged, -1 rejected or failed, -6 incomplete. --state-out writes
+//       the state snapshot after the replay's last tick (a live session's
+//       end, say). On a divergence the differing slots are listed by name
+//       from the state sidecar at PATH (default FILE.snapshots), or a line
+//       says how to record one.
 //
-// Script lines (one event each; "#" starts a comment):
-//   TICK move X Y          pointer 0 moves to the logical position (X, Y)
-//   TICK press             pointer 0 goes down where it is
-//   TICK release           pointer 0 goes up
-//   TICK key SCANCODE down|up
-// A pointer event may name another pointer, 0..7, as touch fingers are
-// numbered in the frame record (a pinch is pointers 0 and 1 down at once):
-//   TICK pointer P move X Y | TICK pointer P press | TICK pointer P release
-// Events apply to the lanes of tick TICK (the first tick is 1). Pointers
-// 1..7 count towards the pointer count while they are down and on the tick
-// they go down or up, as a finger does.
+// The asset root (fonts for the guest's text widths, images for its sprite
+// requests) is the folder "app" beside the executable when there is one,
+// else the working directory, as for the game.
 #include <sys/stat.h>
 #include <unistd.h>
 
-#define SDL_MAIN_HANDLED
-#include <SDL3/SDL_main.h>
-
 #include <cerrno>
-#include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "gfx_submit.h"
-#include "host_entry.h"
-#include "session_recording.h"
-#include "state_slots.h"
+#include "divergence_report.h"
+#include "headless_run.h"
+#include "replay_import.h"
+#include "verify_assets.h"
 
 namespace {
 
-// The runtime records to paths of fewer than 1024 characters, through a
-// temporary file named "<path>.tmp.XXXXXX".
-constexpr size_t kRecordPathMax = 1024;
-constexpr const char* kRecordTempSuffix = ".tmp.XXXXXX";
-
-constexpr int32_t kScriptPointers = 8;
-
-struct ScriptEvent {
-    uint64_t tick;
-    enum Kind { Move, Press, Release, KeyDown, KeyUp } kind;
-    int32_t pointer;
-    float x, y;
-    int32_t key;
-};
-
-struct ScriptPointer {
-    float x, y, previous_x, previous_y;
-    bool down, went_down, went_up;
-};
-
-struct ScriptState {
-    std::vector<ScriptEvent> events;
-    size_t next;
-    uint64_t tick;
-    ScriptPointer pointers[kScriptPointers];
-    uint8_t keys[512];
-};
+constexpr const char* kSessionProgram = "kelvra_replay_session";
 
 int usage() {
     std::fprintf(stderr,
@@ -103,249 +52,54 @@ int usage() {
     return 2;
 }
 
-// The whitespace-separated words of a script line, comment removed.
-std::vector<std::string> words_of(char* line) {
-    if (char* hash = std::strchr(line, '#')) *hash = '\0';
-    std::vector<std::string> words;
-    for (char* w = std::strtok(line, " \t\r\n"); w != nullptr; w = std::strtok(nullptr, " \t\r\n")) words.emplace_back(w);
-    return words;
+// The folder holding this executable, with its trailing slash.
+std::string executable_folder() {
+    std::vector<char> path(4096);
+    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (n <= 0) return "";
+    const std::string self(path.data(), static_cast<size_t>(n));
+    const size_t slash = self.rfind('/');
+    return slash == std::string::npos ? "" : self.substr(0, slash + 1);
 }
 
-bool whole_unsigned(const std::string& word, unsigned long long* out) {
-    if (word.empty() || word[0] == '-' || word[0] == '+') return false;
-    char* end = nullptr;
-    errno = 0;
-    *out = std::strtoull(word.c_str(), &end, 10);
-    return errno == 0 && *end == '\0';
+// Hands a scripted session to the windowed program beside this one.
+int run_session(char** argv) {
+    const std::string program = executable_folder() + kSessionProgram;
+    execv(program.c_str(), argv);
+    std::fprintf(stderr, "kelvra_replay: cannot run %s: %s\n", program.c_str(), std::strerror(errno));
+    return 1;
 }
 
-bool whole_number(const std::string& word, double* out) {
-    if (word.empty()) return false;
-    char* end = nullptr;
-    *out = std::strtod(word.c_str(), &end);
-    return *end == '\0' && std::isfinite(*out);
+void log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void log_line(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
 }
 
-// One event from the words of a line: TICK [pointer P] move X Y | press |
-// release, or TICK key SCANCODE down|up.
-bool parse_event(const std::vector<std::string>& w, ScriptEvent* e) {
-    unsigned long long tick = 0;
-    if (w.size() < 2 || !whole_unsigned(w[0], &tick) || tick < 1) return false;
-    *e = ScriptEvent{tick, ScriptEvent::Move, 0, 0, 0, 0};
-    size_t at = 1;
-    if (w[at] == "pointer") {
-        unsigned long long p = 0;
-        if (w.size() < 4 || !whole_unsigned(w[2], &p) || p >= kScriptPointers) return false;
-        e->pointer = static_cast<int32_t>(p);
-        at = 3;
-    }
-    const std::string& action = w[at];
-    const size_t args = w.size() - at - 1;
-    if (action == "move" && args == 2) {
-        double x = 0, y = 0;
-        if (!whole_number(w[at + 1], &x) || !whole_number(w[at + 2], &y)) return false;
-        e->x = static_cast<float>(x);
-        e->y = static_cast<float>(y);
-        return true;
-    }
-    if (action == "press" && args == 0) {
-        e->kind = ScriptEvent::Press;
-        return true;
-    }
-    if (action == "release" && args == 0) {
-        e->kind = ScriptEvent::Release;
-        return true;
-    }
-    if (action == "key" && at == 1 && args == 2) {
-        unsigned long long key = 0;
-        if (!whole_unsigned(w[2], &key) || key >= 512) return false;
-        if (w[3] != "down" && w[3] != "up") return false;
-        e->kind = w[3] == "down" ? ScriptEvent::KeyDown : ScriptEvent::KeyUp;
-        e->key = static_cast<int32_t>(key);
-        return true;
-    }
-    return false;
-}
-
-bool parse_script(const char* path, std::vector<ScriptEvent>* events) {
-    FILE* f = std::fopen(path, "r");
-    if (f == nullptr) {
-        std::fprintf(stderr, "kelvra_replay: cannot open script %s: %s\n", path, std::strerror(errno));
-        return false;
-    }
-    char line[512];
-    int number = 0;
-    bool ok = true;
-    while (ok && std::fgets(line, sizeof line, f) != nullptr) {
-        ++number;
-        const std::vector<std::string> words = words_of(line);
-        if (words.empty()) continue;  // blank or comment
-        ScriptEvent e{};
-        ok = parse_event(words, &e) && (events->empty() || e.tick >= events->back().tick);
-        if (!ok) {
-            std::fprintf(stderr,
-                         "kelvra_replay: %s:%d: expected \"TICK move X Y\", \"TICK press\", \"TICK release\" "
-                         "(each may name a pointer: \"TICK pointer P move X Y\", P 0..7) or "
-                         "\"TICK key SCANCODE down|up\" with ticks from 1 in order\n",
-                         path, number);
-        } else {
-            events->push_back(e);
-        }
-    }
-    std::fclose(f);
-    return ok;
-}
-
-// Replaces the live pointer, key and clock lanes with the script's, so that a
-// recorded session is the same on every machine. The pointers follow the
-// host's rules: a press or release shows for one record, positions stay
-// inside the logical canvas, and the pointer count covers the highest
-// pointer that is down or changed this record (at least pointer 0).
-void script_lanes(int32_t* i32, float* f32, void* context) {
-    ScriptState& s = *static_cast<ScriptState*>(context);
-    s.tick += 1;
-    for (ScriptPointer& p : s.pointers) {
-        p.previous_x = p.x;
-        p.previous_y = p.y;
-        p.went_down = p.went_up = false;
-    }
-    for (; s.next < s.events.size() && s.events[s.next].tick <= s.tick; ++s.next) {
-        const ScriptEvent& e = s.events[s.next];
-        if (e.tick < s.tick) continue;
-        ScriptPointer& p = s.pointers[e.pointer];
-        switch (e.kind) {
-            case ScriptEvent::Move:
-                p.x = e.x;
-                p.y = e.y;
-                break;
-            case ScriptEvent::Press:
-                p.down = true;
-                p.went_down = true;
-                break;
-            case ScriptEvent::Release:
-                p.down = false;
-                p.went_up = true;
-                break;
-            case ScriptEvent::KeyDown:
-                s.keys[e.key] = 1;
-                break;
-            case ScriptEvent::KeyUp:
-                s.keys[e.key] = 0;
-                break;
-        }
-    }
-    const uint64_t us = s.tick * 1000000ull / 60ull;
-    i32[0] = static_cast<int32_t>(static_cast<uint32_t>(us / 1000ull));
-    i32[19] = static_cast<int32_t>(static_cast<uint32_t>(us));
-    int32_t highest = 0;
-    for (int32_t n = 1; n < kScriptPointers; ++n) {
-        const ScriptPointer& p = s.pointers[n];
-        if (p.down || p.went_down || p.went_up) highest = n;
-    }
-    i32[7] = highest + 1;
-    for (int k = 0; k < 512; ++k) i32[32 + k] = s.keys[k];
-    const float width = f32[50], height = f32[51];
-    const float safe_w = f32[54], safe_h = f32[55];
-    auto unit = [](float v) { return v < 0 ? 0.0f : (v > 1 ? 1.0f : v); };
-    for (int32_t n = 0; n < kScriptPointers; ++n) {
-        const ScriptPointer& p = s.pointers[n];
-        i32[544 + 4 * n] = n;
-        i32[545 + 4 * n] = p.down ? 1 : 0;
-        i32[546 + 4 * n] = p.went_down ? 1 : 0;
-        i32[547 + 4 * n] = p.went_up ? 1 : 0;
-        const float x = p.x < 0 ? 0 : (p.x > width ? width : p.x);
-        const float y = p.y < 0 ? 0 : (p.y > height ? height : p.y);
-        float* lane = f32 + 6 * n;
-        lane[0] = x;
-        lane[1] = y;
-        lane[2] = p.x - p.previous_x;
-        lane[3] = p.y - p.previous_y;
-        lane[4] = safe_w > 0 && safe_h > 0 ? unit((x - f32[52]) / safe_w) : 0.0f;
-        lane[5] = safe_w > 0 && safe_h > 0 ? unit((y - f32[53]) / safe_h) : 0.0f;
+const char* stage_name(int32_t stage) {
+    switch (stage) {
+        case kHeadlessStageMain:
+            return "main";
+        case kHeadlessStageTick:
+            return "tick";
+        case kHeadlessStageRender:
+            return "render";
+        default:
+            return "unknown";
     }
 }
 
-// No window to look at: every tick still runs the guest's tick and render
-// entries and the frame's validation (so the state, the digests and the
-// receipt are those of the game), but the frames are not drawn or
-// presented, which would cost most of the run on the software renderer.
-void headless_environment() {
-    unsetenv("KELVRA_REPLAY_PATH");
-    unsetenv("KELVRA_REPLAY_IMPORT_ERROR");
-    setenv("SDL_VIDEO_DRIVER", "dummy", 0);
-    setenv("SDL_RENDER_DRIVER", "software", 0);
-    gfx_set_drawing(false);
-}
-
-bool store_save_code(const std::string& home, const char* code) {
-    for (const char* c = code; *c; ++c) {
-        if (*c < 32 || *c > 126) {
-            std::fprintf(stderr, "kelvra_replay: a save code is printable ASCII\n");
-            return false;
-        }
-    }
-    std::error_code error;
-    const std::filesystem::path dir = std::filesystem::path(home) / "KelvraLang" / "tobrel_tower";
-    std::filesystem::create_directories(dir, error);
-    FILE* f = std::fopen((dir / "tower.ascii").c_str(), "wb");
-    if (f == nullptr) return false;
-    const size_t length = std::strlen(code);
-    const bool ok = std::fwrite(code, 1, length, f) == length;
-    return std::fclose(f) == 0 && ok;
-}
-
-// Whether a recording can be written to `out`, checked before the session
-// runs: a missing or regular file in an existing, writable folder, with a
-// name short enough for the file system and for its temporary file beside
-// it. The reason goes to `why` otherwise.
-bool output_path_usable(const char* out, std::string* why) {
+// The game's asset root: "<executable folder>app" when it exists, else the
+// working directory.
+std::string asset_root() {
+    const std::string beside = executable_folder() + "app";
     struct stat info;
-    if (lstat(out, &info) == 0) {
-        if (S_ISDIR(info.st_mode)) {
-            *why = std::strerror(EISDIR);
-            return false;
-        }
-        if (!S_ISREG(info.st_mode)) {
-            *why = "not a regular file";
-            return false;
-        }
-    } else if (errno != ENOENT) {
-        *why = std::strerror(errno);
-        return false;
-    }
-    if (std::strlen(out) >= kRecordPathMax) {
-        *why = "the path is longer than " + std::to_string(kRecordPathMax - 1) + " characters";
-        return false;
-    }
-    const std::string path = out;
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (stat(folder.c_str(), &info) != 0) {
-        *why = std::strerror(errno);
-        return false;
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        *why = std::strerror(ENOTDIR);
-        return false;
-    }
-    const long name_max = pathconf(folder.c_str(), _PC_NAME_MAX);
-    if (name.empty()) {
-        *why = "the path names no file";
-        return false;
-    }
-    if (name_max > 0 && name.size() + std::strlen(kRecordTempSuffix) > static_cast<size_t>(name_max)) {
-        *why = std::strerror(ENAMETOOLONG);
-        return false;
-    }
-    if (access(folder.c_str(), W_OK) != 0) {
-        *why = std::strerror(errno);
-        return false;
-    }
-    return true;
+    return !beside.empty() && stat(beside.c_str(), &info) == 0 ? beside : ".";
 }
 
-// Writes the guest's state snapshot (the bytes a replay digests) to a file.
 bool write_state_snapshot(const char* path) {
     const int32_t size = kelvra_replay_state_snapshot_size();
     std::vector<uint8_t> bytes(static_cast<size_t>(size > 0 ? size : 0));
@@ -366,98 +120,35 @@ bool write_state_snapshot(const char* path) {
     return true;
 }
 
-// A directory of the tool's own, removed with everything in it on every way
-// out of the session.
-struct TemporaryHome {
-    std::string path;
-    ~TemporaryHome() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-};
+// The receipt line, and the outcome line unless the replay verified to its
+// end; an orderly stop before that is an incomplete replay.
+void log_receipt_and_outcome(const ReplayReceipt& r, int32_t entry_code, int32_t* status) {
+    log_line("Kelvra replay receipt: code=%s tick=%llu interval_start=%llu verified=%u completed=%u diagnostic=%s",
+             r.code, static_cast<unsigned long long>(r.tick), static_cast<unsigned long long>(r.interval_start),
+             static_cast<unsigned>(r.verified), static_cast<unsigned>(r.completed), r.diagnostic);
+    if (r.status == 1 && r.verified != 0 && r.completed != 0) return;
+    log_line("Kelvra replay %s at tick %llu: %s", r.code[0] != '\0' ? r.code : "replay_incomplete",
+             static_cast<unsigned long long>(r.tick),
+             r.diagnostic[0] != '\0' ? r.diagnostic : "recording ended before final-state verification");
+    if (*status == kHeadlessStop && entry_code == 0) *status = kHeadlessIncomplete;
+}
 
-// Runs a scripted session; records it when `recording` is set.
-int scripted_session(int argc, char** argv, bool recording) {
-    unsigned long long ticks = 0;
-    const char* out = nullptr;
-    const char* script_path = nullptr;
-    const char* code = nullptr;
-    const char* state_out = nullptr;
-    const char* sidecar = nullptr;
-    for (int i = 2; i < argc; ++i) {
-        const bool has_value = i + 1 < argc;
-        if (std::strcmp(argv[i], "--ticks") == 0 && has_value) {
-            ticks = std::strtoull(argv[++i], nullptr, 10);
-        } else if (std::strcmp(argv[i], "--out") == 0 && has_value) {
-            out = argv[++i];
-        } else if (std::strcmp(argv[i], "--script") == 0 && has_value) {
-            script_path = argv[++i];
-        } else if (std::strcmp(argv[i], "--code") == 0 && has_value) {
-            code = argv[++i];
-        } else if (std::strcmp(argv[i], "--state-out") == 0 && has_value && argv[i + 1][0] != '\0') {
-            state_out = argv[++i];
-        } else if (std::strcmp(argv[i], "--sidecar") == 0 && has_value && recording && argv[i + 1][0] != '\0') {
-            sidecar = argv[++i];
-        } else {
-            return usage();
-        }
+// After a divergence, the slots that differ, named from the state sidecar
+// given (--sidecar, else KELVRA_REPLAY_SNAPSHOTS) or lying beside the
+// recording ("<recording>.snapshots").
+void log_divergence_report(const ReplayReceipt& r, const char* recording_path, const char* named_sidecar) {
+    const uint8_t* state = nullptr;
+    const char* expected = nullptr;
+    if (r.status != kReplayDivergedStatus || !replay_diverged_state(&state, &expected)) return;
+    const char* from_environment = std::getenv("KELVRA_REPLAY_SNAPSHOTS");
+    if (named_sidecar == nullptr && from_environment != nullptr && from_environment[0] != '\0') {
+        named_sidecar = from_environment;
     }
-    if (ticks < 1 || ticks > 1000000) return usage();
-    if (recording != (out != nullptr) || (out != nullptr && out[0] == '\0')) return usage();
-    // Whatever the user named is never removed: a path that cannot take the
-    // recording is refused before the session runs, and an existing file is
-    // replaced in one step only once the recording is complete.
-    std::string why;
-    if (recording && !output_path_usable(out, &why)) {
-        std::fprintf(stderr, "kelvra_replay: cannot record to %s: %s\n", out, why.c_str());
-        return 2;
+    const std::string sidecar = named_sidecar != nullptr ? std::string(named_sidecar) : sidecar_path_beside(recording_path);
+    for (const std::string& line :
+         replay_divergence_report(sidecar.c_str(), replay_build_identity(), &kelvra_state_layout, r.tick, expected, state)) {
+        log_line("%s", line.c_str());
     }
-    if (sidecar != nullptr && (!output_path_usable(sidecar, &why) || std::strcmp(sidecar, out) == 0)) {
-        if (std::strcmp(sidecar, out) == 0) why = "it is the recording's own path";
-        std::fprintf(stderr, "kelvra_replay: cannot write the sidecar to %s: %s\n", sidecar, why.c_str());
-        return 2;
-    }
-
-    static ScriptState script{};
-    if (script_path != nullptr && !parse_script(script_path, &script.events)) return 2;
-
-    const char* tmpdir = std::getenv("TMPDIR");
-    TemporaryHome home;
-    home.path = std::string(tmpdir != nullptr && tmpdir[0] != '\0' ? tmpdir : "/tmp") + "/kelvra_replay_home_XXXXXX";
-    if (mkdtemp(home.path.data()) == nullptr) {
-        std::fprintf(stderr, "kelvra_replay: cannot make a temporary home: %s\n", std::strerror(errno));
-        home.path.clear();
-        return 1;
-    }
-    setenv("HOME", home.path.c_str(), 1);
-    setenv("XDG_DATA_HOME", home.path.c_str(), 1);
-    if (code != nullptr && !store_save_code(home.path, code)) return 1;
-    if (recording) {
-        setenv("KELVRA_RECORD_REPLAY", out, 1);
-    } else {
-        unsetenv("KELVRA_RECORD_REPLAY");
-    }
-    // The sidecar is the one named here, or none.
-    unsetenv("KELVRA_RECORD_SNAPSHOTS");
-    session_recording_set_sidecar(sidecar);
-    headless_environment();
-
-    runtime_set_frame_source(script_lanes, &script);
-    char name[] = "kelvra_replay";
-    char* run_argv[] = {name, nullptr};
-    const int status = host_entry_run(1, run_argv, &kelvra_guest_entries, HostRunOptions{false, ticks});
-    if (recording && status == 0 && !session_recording_written()) return 1;
-    if (sidecar != nullptr && status == 0 && !session_recording_sidecar_written()) return 1;
-    // The guest's globals outlive the runtime: the state after the last tick.
-    if (state_out != nullptr && !write_state_snapshot(state_out)) return 1;
-    // Say how far the colony ran.
-    if (recording) {
-        std::printf("kelvra_replay: recorded %llu ticks to %s; simulation steps: %d\n", ticks, out,
-                    static_cast<int>(app::sim::tick));
-    } else {
-        std::printf("kelvra_replay: ran %llu ticks; simulation steps: %d\n", ticks, static_cast<int>(app::sim::tick));
-    }
-    return status;
 }
 
 int verify(int argc, char** argv) {
@@ -474,22 +165,43 @@ int verify(int argc, char** argv) {
             return usage();
         }
     }
-    if (sidecar != nullptr) setenv("KELVRA_REPLAY_SNAPSHOTS", sidecar, 1);
-    headless_environment();
     char name[] = "kelvra_replay";
     char flag[] = "--replay";
-    char* run_argv[] = {name, flag, argv[2], nullptr};
-    const int status = host_entry_run(3, run_argv, &kelvra_guest_entries, HostRunOptions{false, 0});
+    char* import_argv[] = {name, flag, argv[2], nullptr};
+    ReplayImport replay{};
+    const char* import_failure = replay_import(3, import_argv, nullptr, nullptr, &replay);
+    if (import_failure != nullptr) {
+        log_line("%s", import_failure);
+        return -1;
+    }
+    const std::string root = asset_root();
+    verify_set_asset_root(root.c_str());
+    log_line("Kelvra provenance: %s tag=%s commit=%s renderer=gfx_cmd schema=7", "production-monolith",
+             "direct-bound", "unknown");
+
+    HeadlessOutcome run = headless_run(HeadlessConfig{&kelvra_guest_entries, replay.bytes, replay.length});
+    // The opened replay keeps what it needs of the file.
+    std::free(replay.bytes);
+    int32_t status = run.status;
+    if (!run.started && run.entry_code == 0) log_line("Kelvra mobile initialization stopped with status %d", status);
+    log_line("Kelvra mobile loop stopped with status %d", status);
+    if (run.entry_code != 0) {
+        log_line("Kelvra %s entry failed with code %d", stage_name(run.entry_stage), run.entry_code);
+    }
+    log_receipt_and_outcome(run.receipt, run.entry_code, &status);
+    log_divergence_report(run.receipt, argv[2], sidecar);
+    replay_close();
     if (state_out != nullptr && !write_state_snapshot(state_out)) return 1;
-    return status;
+    if (run.entry_code != 0) return run.entry_code;
+    return status == kHeadlessStop ? 0 : status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    SDL_SetMainReady();
-    if (argc >= 2 && std::strcmp(argv[1], "record") == 0) return scripted_session(argc, argv, true);
-    if (argc >= 2 && std::strcmp(argv[1], "run") == 0) return scripted_session(argc, argv, false);
+    if (argc >= 2 && (std::strcmp(argv[1], "record") == 0 || std::strcmp(argv[1], "run") == 0)) {
+        return run_session(argv);
+    }
     if (argc >= 2 && std::strcmp(argv[1], "verify") == 0) return verify(argc, argv);
     return usage();
 }
