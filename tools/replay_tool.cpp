@@ -139,7 +139,7 @@ void log_receipt_and_outcome(const ReplayReceipt& r, int32_t entry_code, int32_t
 void log_divergence_report(const ReplayReceipt& r, const char* recording_path, const char* named_sidecar) {
     const uint8_t* state = nullptr;
     const char* expected = nullptr;
-    if (r.status != kReplayDivergedStatus || !replay_diverged_state(&state, &expected)) return;
+    if (r.status != kReplayDiverged || !replay_diverged_state(&state, &expected)) return;
     const char* from_environment = std::getenv("KELVRA_REPLAY_SNAPSHOTS");
     if (named_sidecar == nullptr && from_environment != nullptr && from_environment[0] != '\0') {
         named_sidecar = from_environment;

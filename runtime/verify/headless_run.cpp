@@ -141,7 +141,7 @@ HeadlessOutcome headless_run(const HeadlessConfig& config) {
         if (replay_input(tick, host_i32, kHostI32Lanes, host_f32, kHostF32Lanes) != 0) {
             const ReplayReceipt r = replay_context_receipt();
             stop_reason("Kelvra replay input failed: %s (%s)", r.code, r.diagnostic);
-            return finish(&run, r.status == kReplayDivergedStatus ? kHeadlessDiverged : kHeadlessFailed);
+            return finish(&run, r.status == kReplayDiverged ? kHeadlessDiverged : kHeadlessFailed);
         }
 
         run.outcome.entry_stage = kHeadlessStageTick;
@@ -154,7 +154,7 @@ HeadlessOutcome headless_run(const HeadlessConfig& config) {
         const int32_t verified = replay_verify(tick);
         if (verified < 0) {
             const ReplayReceipt r = replay_context_receipt();
-            if (r.status == kReplayDivergedStatus) {
+            if (r.status == kReplayDiverged) {
                 stop_reason("Kelvra replay diverged: %s", r.diagnostic);
                 return finish(&run, kHeadlessDiverged);
             }
