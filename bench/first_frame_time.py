@@ -5,9 +5,11 @@
 
 Starts GAME RUNS times, each with an empty data home (a new player), and
 measures the wall time from starting the process to the line the host logs
-when it submits its first frame ("Kelvra render contract ..."), then stops the
-game. A frame counts only when it drew sprites (its line says sprites=N with
-N > 0), which the game does only once every image and font has loaded.
+once it has presented its first frame that draws sprites ("Kelvra first frame
+presented ..."), then stops the game. The game draws sprites only once every
+image and font has loaded, and that frame's drawing has prepared every sprite
+again if the display changed in between (the window the game asks for at its
+start is not the one it was created with).
 Prints the median and every run in milliseconds; exits 1 if a run failed.
 """
 import os
@@ -29,7 +31,7 @@ def one_start(game):
         try:
             for raw in proc.stdout:
                 line = raw.decode("utf-8", "replace")
-                if line.startswith("Kelvra render contract"):
+                if line.startswith("Kelvra first frame presented"):
                     elapsed = time.monotonic() - start
                     sprites = re.search(r"sprites=(\d+)", line)
                     if sprites is None or int(sprites.group(1)) == 0:

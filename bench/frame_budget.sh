@@ -4,9 +4,10 @@
 #     whole tower with sixteen bubbles and the Build sheet open, batched and
 #     with one renderer call per quad) on SDL's software renderer and on its
 #     OpenGL renderer (Mesa under Xvfb), as a share of the 16.67 ms frame;
-#   - the time from starting the game to its first drawn frame, with every
-#     image and font loaded, for a new player (empty data home), on each
-#     renderer (median of 5 starts).
+#   - the time from starting the game to its first presented frame, with
+#     every image and font loaded and prepared for the window it is drawn
+#     in, for a new player (empty data home), on each renderer (median of 5
+#     starts, under openbox).
 #
 #   bench/frame_budget.sh [BUILD_DIR]      (default: build)
 #
@@ -30,8 +31,14 @@ for renderer in software opengl; do
         grep '^BM_.*_median'
 done
 
+# With a window manager (openbox, when installed): without one, SDL waits
+# about a second for each window change to be acknowledged, which no window
+# manager-less desktop ever does.
 echo "== start to the first drawn frame (median of 5, new player)"
 for renderer in software opengl; do
-    SDL_VIDEO_DRIVER=x11 SDL_RENDER_DRIVER=$renderer under_x python3 "$root/bench/first_frame_time.py" "$game" 5 \
-        | sed "s/^/$renderer: /"
+    SDL_VIDEO_DRIVER=x11 SDL_RENDER_DRIVER=$renderer under_x sh -c '
+        if command -v openbox >/dev/null; then openbox >/dev/null 2>&1 & wm=$!; sleep 0.5; fi
+        python3 "$1" "$2" 5; status=$?
+        [ -n "${wm:-}" ] && kill "$wm"
+        exit $status' sh "$root/bench/first_frame_time.py" "$game" | sed "s/^/$renderer: /"
 done

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "atlas_coverage.h"
 #include "gfx_context.h"
 #include "gfx_pixels.h"
+#include "gfx_texture_format.h"
 #include "sprite_bake.h"
 
 namespace {
@@ -54,8 +56,8 @@ int32_t create_page(int32_t width, int32_t height, bool dedicated) {
     int32_t slot = 0;
     while (slot < A().page_count && A().pages[slot].texture != nullptr) ++slot;
     if (slot >= kAtlasPageCapacity) return -1;
-    SDL_Texture* texture =
-        SDL_CreateTexture(gfx_renderer(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* texture = SDL_CreateTexture(gfx_renderer(), gfx_texture_layout(gfx_renderer()).format,
+                                             SDL_TEXTUREACCESS_STATIC, width, height);
     if (texture == nullptr) return -1;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_SCALEMODE_LINEAR);
@@ -71,6 +73,7 @@ int32_t create_page(int32_t width, int32_t height, bool dedicated) {
     for (int32_t y = 0; y < height; y += band_rows) {
         write_pixels(texture, 0, y, width, y + band_rows <= height ? band_rows : height - y, zeros.data());
     }
+    // White, magenta and grey read the same in either byte order.
     const uint8_t white[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
     const uint8_t checker[16] = {255, 0, 255, 255, 24, 24, 24, 255, 24, 24, 24, 255, 255, 0, 255, 255};
     write_pixels(texture, 1, 1, 2, 2, white);
@@ -145,51 +148,49 @@ bool ends_with_svg(const char* path) {
 
 const char* path_or_unknown(const SpriteRecord& r) { return r.path != nullptr && r.path[0] ? r.path : "<unknown>"; }
 
-bool upload(SpriteRecord& record, std::vector<uint8_t>& pixels, int32_t W, int32_t H, const RasterBake& info,
-            uint64_t file_bytes, int64_t mtime, int32_t handle) {
-    const bool replace = record.raster_width >= 1 && record.raster_height >= 1;
-    gfx_unpremultiply(pixels.data(), static_cast<size_t>(W) * H);
-    const int32_t P = gfx_effective_page_size();
-    int32_t page_index = record.page;
-    AtlasRect cell{record.cell_x, record.cell_y, record.cell_width, record.cell_height};
-    bool reused = false;
-    if (live_page(record.page) && A().pages[record.page].texture == record.texture) {
-        const AtlasPage& page = A().pages[record.page];
-        const bool right_kind = page.dedicated || (page.packer.width == P && page.packer.height == P);
-        reused = right_kind && cell.w >= W + 2 && cell.h >= H + 2;
+// The cell buffer a sprite is decoded and finished in: kept from one
+// preparation to the next while sprites load, so that each sprite does not
+// take (and zero, and fault in) a fresh block of many megabytes.
+uint8_t* scratch_of(size_t bytes) {
+    if (bytes > A().scratch_bytes) {
+        A().scratch.reset();
+        A().scratch_bytes = 0;
+        uint8_t* fresh = new (std::nothrow) uint8_t[bytes];
+        if (fresh == nullptr) return nullptr;
+        A().scratch.reset(fresh);
+        A().scratch_bytes = bytes;
     }
+    return A().scratch.get();
+}
+
+// Whether the record's current cell can take an image of W x H again.
+bool cell_reusable(const SpriteRecord& record, int32_t W, int32_t H) {
+    if (!live_page(record.page) || A().pages[record.page].texture != record.texture) return false;
+    const AtlasPage& page = A().pages[record.page];
+    const int32_t P = gfx_effective_page_size();
+    const bool right_kind = page.dedicated || (page.packer.width == P && page.packer.height == P);
+    return right_kind && record.cell_width >= W + 2 && record.cell_height >= H + 2;
+}
+
+// Writes a finished cell buffer (the image of W x H at (1, 1) with its
+// border, `cell` big) into the record's cell, or into a new cell when
+// `reused` is false, and fills in the record.
+bool upload(SpriteRecord& record, const uint8_t* bordered, int32_t W, int32_t H, bool reused, AtlasRect cell,
+            const RasterBake& info, uint64_t file_bytes, int64_t mtime, int32_t handle) {
+    const bool replace = record.raster_width >= 1 && record.raster_height >= 1;
+    int32_t page_index = record.page;
     if (!reused && !allocate_cell(W, H, page_index, cell)) {
         SDL_Log("gfx_load_sprite: SDL atlas allocation/upload failed: %s", SDL_GetError());
         return false;
     }
-    std::vector<uint8_t> bordered;
-    try {
-        bordered.resize(static_cast<size_t>(cell.w) * static_cast<size_t>(cell.h) * 4);
-    } catch (const std::bad_alloc&) {
-        if (!reused) give_back(page_index, cell);
-        SDL_Log("gfx_load_sprite: SDL atlas allocation/upload failed: %s", "out of memory");
-        return false;
-    }
-    // The image with its edge pixels repeated outwards to fill the cell, a
-    // row at a time: the middle of a row is a plain copy.
-    for (int32_t cy = 0; cy < cell.h; ++cy) {
-        const int32_t iy = cy - 1 < 0 ? 0 : (cy - 1 >= H ? H - 1 : cy - 1);
-        const uint8_t* in = &pixels[static_cast<size_t>(iy) * W * 4];
-        uint8_t* out = &bordered[static_cast<size_t>(cy) * cell.w * 4];
-        const int32_t inside = cell.w - 1 < W ? cell.w - 1 : W;
-        if (inside > 0) std::memcpy(out + 4, in, static_cast<size_t>(inside) * 4);
-        std::memcpy(out, in, 4);
-        const uint8_t* last = in + static_cast<size_t>(W - 1) * 4;
-        for (int32_t cx = 1 + inside; cx < cell.w; ++cx) std::memcpy(out + static_cast<size_t>(cx) * 4, last, 4);
-    }
     AtlasPage& page = A().pages[page_index];
     const SDL_Rect rect{cell.x, cell.y, cell.w, cell.h};
-    if (!SDL_UpdateTexture(page.texture, &rect, bordered.data(), cell.w * 4)) {
+    if (!SDL_UpdateTexture(page.texture, &rect, bordered, cell.w * 4)) {
         if (!reused) give_back(page_index, cell);
         SDL_Log("gfx_load_sprite: SDL atlas allocation/upload failed: %s", SDL_GetError());
         return false;
     }
-    coverage_mark(coverage(), page_index, cell.x, cell.y, cell.w, cell.h, bordered.data());
+    coverage_mark(coverage(), page_index, cell.x, cell.y, cell.w, cell.h, bordered);
     if (!reused && live_page(record.page) && A().pages[record.page].texture == record.texture) {
         give_back(record.page, AtlasRect{record.cell_x, record.cell_y, record.cell_width, record.cell_height});
     }
@@ -301,21 +302,28 @@ bool gfx_prepare_sprite(SpriteRecord& record, int32_t handle) {
         SDL_Log("gfx_load_sprite: sprite_file_too_large bytes=%llu limit=%d", file_bytes, A().max_file_bytes);
         return false;
     }
-    std::vector<uint8_t> pixels;
+    const bool reused = cell_reusable(record, W, H);
+    const AtlasRect cell = reused ? AtlasRect{record.cell_x, record.cell_y, record.cell_width, record.cell_height}
+                                  : AtlasRect{0, 0, W + 2, H + 2};
+    // Decoded straight into the cell buffer, at (1, 1), and finished there.
+    const size_t stride = static_cast<size_t>(cell.w) * 4;
+    uint8_t* bordered = scratch_of(stride * static_cast<size_t>(cell.h));
     RasterBake bake;
-    bool baked;
-    if (ends_with_svg(record.path)) {
-        baked = bake_svg_to_rgba_sized(record.path, W, H, pixels);
-        if (baked) gfx_premultiply(pixels.data(), static_cast<size_t>(W) * H);
+    bool baked = false;
+    if (bordered == nullptr) {
+        std::fprintf(stderr, "gfx_load_sprite: OOM allocating %d x %d cell for %s\n", cell.w, cell.h, record.path);
+    } else if (ends_with_svg(record.path)) {
+        baked = bake_svg_into(record.path, W, H, bordered + stride + 4, stride);
     } else {
-        baked = bake_raster_to_rgba_sized(record.path, W, H, pixels, bake);
+        baked = bake_raster_into(record.path, W, H, bordered + stride + 4, stride, bake);
     }
     if (!baked) {
         SDL_Log("gfx_load_sprite: failed to bake %s at logical=%dx%d raster=%dx%d", record.path, record.logical_width,
                 record.logical_height, W, H);
         return false;
     }
-    return upload(record, pixels, W, H, bake, file_bytes, static_cast<int64_t>(info.st_mtime), handle);
+    gfx_finish_cell(bordered, cell.w, cell.h, W, H, gfx_texture_layout(gfx_renderer()).bgra);
+    return upload(record, bordered, W, H, reused, cell, bake, file_bytes, static_cast<int64_t>(info.st_mtime), handle);
 }
 
 void gfx_release_sprite_cell(SpriteRecord& record) {
@@ -359,3 +367,8 @@ SpriteRecord* gfx_fallback_sprite() {
     return &A().fallback;
 }
 
+
+void gfx_atlas_loading_done() {
+    A().scratch.reset();
+    A().scratch_bytes = 0;
+}

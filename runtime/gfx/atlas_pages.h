@@ -30,3 +30,8 @@ void gfx_release_sprite_cell(SpriteRecord& record);
 
 // The 2 x 2 checker that bad handles draw, built on first need.
 SpriteRecord* gfx_fallback_sprite();
+
+// Start-up is over (the first frame with sprites is on screen): the buffer
+// kept for preparing sprites one after another is given back. A later
+// preparation takes a new one.
+void gfx_atlas_loading_done();

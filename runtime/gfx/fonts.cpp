@@ -13,6 +13,7 @@
 
 #include "font_check.h"
 #include "gfx_context.h"
+#include "gfx_texture_format.h"
 #include "kelvra_guest_abi.h"
 #include "state_registry.h"
 
@@ -98,7 +99,8 @@ bool bake(FontSlot& f, int32_t slot) {
             rgba[4 * p] = rgba[4 * p + 1] = rgba[4 * p + 2] = 255;
             rgba[4 * p + 3] = coverage[p];
         }
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, side, side);
+        // White with coverage as alpha reads the same in either byte order.
+        texture = SDL_CreateTexture(renderer, gfx_texture_layout(renderer).format, SDL_TEXTUREACCESS_STATIC, side, side);
         if (texture == nullptr) return false;
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(texture, SDL_SCALEMODE_LINEAR);

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -80,6 +81,10 @@ struct GfxAtlasState {
     int32_t max_dimension = 16384;
     int32_t max_pixels = 16777216;
     int32_t max_file_bytes = 67108864;
+    // The buffer sprites are decoded and finished in, kept between
+    // preparations while sprites load; given back once start-up is over.
+    std::unique_ptr<uint8_t[]> scratch;
+    size_t scratch_bytes = 0;
 };
 
 struct GfxSpriteState {
@@ -124,6 +129,7 @@ struct GfxCounters {
     int32_t geometry_calls = 0;
     uint32_t logged_failures = 0;  // one bit per rejection code already logged
     bool contract_logged = false;
+    bool first_sprites_logged = false;
     bool events_processed = false;
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <numeric>
 
 void gfx_premultiply(uint8_t* rgba, size_t pixel_count) {
@@ -25,6 +26,59 @@ void gfx_unpremultiply(uint8_t* rgba, size_t pixel_count) {
             px[c] = static_cast<uint8_t>(v > 255 ? 255 : v);
         }
     }
+}
+
+namespace {
+
+uint8_t premultiplied(uint32_t c, uint32_t a) {
+    if (a == 255) return static_cast<uint8_t>(c);
+    return a == 0 ? 0 : static_cast<uint8_t>((c * a + 127) / 255);
+}
+
+uint8_t straight(uint32_t c, uint32_t a) {
+    const uint32_t v = a == 0 ? 0 : (c * 255u + a / 2) / a;
+    return static_cast<uint8_t>(v > 255 ? 255 : v);
+}
+
+// The colour byte after premultiplying and going back, by alpha and colour.
+struct RoundTrip {
+    uint8_t table[256][256];
+    RoundTrip() {
+        for (uint32_t a = 0; a < 256; ++a) {
+            for (uint32_t c = 0; c < 256; ++c) table[a][c] = straight(premultiplied(c, a), a);
+        }
+    }
+};
+
+const RoundTrip& round_trip() {
+    static const RoundTrip table;
+    return table;
+}
+
+}  // namespace
+
+void gfx_finish_cell(uint8_t* cell, int32_t cell_w, int32_t cell_h, int32_t W, int32_t H, bool bgra) {
+    if (W < 1 || H < 1 || cell_w < W + 2 || cell_h < H + 2) return;
+    const RoundTrip& rt = round_trip();
+    const size_t stride = static_cast<size_t>(cell_w) * 4;
+    const int r = bgra ? 2 : 0, b = bgra ? 0 : 2;
+    for (int32_t y = 1; y <= H; ++y) {
+        uint8_t* row = cell + static_cast<size_t>(y) * stride;
+        uint8_t* px = row + 4;
+        for (int32_t x = 0; x < W; ++x, px += 4) {
+            const uint8_t* t = rt.table[px[3]];
+            const uint8_t red = t[px[0]], green = t[px[1]], blue = t[px[2]];
+            px[r] = red;
+            px[1] = green;
+            px[b] = blue;
+        }
+        std::memcpy(row, row + 4, 4);
+        const uint8_t* last = row + static_cast<size_t>(W) * 4;
+        for (int32_t x = W + 1; x < cell_w; ++x) std::memcpy(row + static_cast<size_t>(x) * 4, last, 4);
+    }
+    std::memcpy(cell, cell + stride, stride);
+    const uint8_t* last_row = cell + static_cast<size_t>(H) * stride;
+    for (int32_t y = H + 1; y < cell_h; ++y) std::memcpy(cell + static_cast<size_t>(y) * stride, last_row, stride);
 }
 
 GfxFit gfx_fit_raster(int32_t sw, int32_t sh, int32_t W, int32_t H) {

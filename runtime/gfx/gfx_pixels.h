@@ -12,6 +12,15 @@
 void gfx_premultiply(uint8_t* rgba, size_t pixel_count);
 void gfx_unpremultiply(uint8_t* rgba, size_t pixel_count);
 
+// What an atlas cell holds, made in one pass over a cell buffer of
+// cell_w x cell_h RGBA pixels whose area at (1, 1) holds the image of W x H
+// in straight alpha: each image pixel becomes what premultiplying and then
+// going back to straight alpha makes of it (the page holds that), with red
+// and blue swapped when `bgra` (a page stored in B, G, R, A byte order), and
+// every pixel of the cell outside the image repeats the nearest image edge
+// pixel. The cell must be at least (W + 2) x (H + 2).
+void gfx_finish_cell(uint8_t* cell, int32_t cell_w, int32_t cell_h, int32_t W, int32_t H, bool bgra);
+
 // A source of sw x sh fitted inside W x H, aspect kept and centred.
 struct GfxFit {
     double scale;

@@ -77,6 +77,14 @@ void gfx_submit_frame(int32_t* i32, float* f32, uint8_t* u8) {
         gfx_overlay_note_counts(counts);
         gfx_draw_overlay();
         gfx_present_frame();
+        // The end of start-up: the first frame with sprites is on screen,
+        // every sprite it draws prepared for the display it is drawn on.
+        if (!counters().first_sprites_logged && counts.instances > 0) {
+            counters().first_sprites_logged = true;
+            gfx_atlas_loading_done();
+            SDL_Log("Kelvra first frame presented: sprites=%d ticks_ms=%llu", counts.instances,
+                    static_cast<unsigned long long>(SDL_GetTicks()));
+        }
     }
 }
 

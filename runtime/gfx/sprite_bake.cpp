@@ -17,8 +17,7 @@
 #include <nanosvg.h>
 #include <nanosvgrast.h>
 
-bool bake_raster_to_rgba_sized(const char* path, int32_t W, int32_t H, std::vector<uint8_t>& pixels,
-                               RasterBake& info) {
+bool bake_raster_into(const char* path, int32_t W, int32_t H, uint8_t* dst, size_t stride, RasterBake& info) {
     if (W < 1 || H < 1) {
         std::fprintf(stderr, "bake_raster_to_rgba_sized: invalid max size %dx%d\n", W, H);
         return false;
@@ -28,12 +27,17 @@ bool bake_raster_to_rgba_sized(const char* path, int32_t W, int32_t H, std::vect
         std::fprintf(stderr, "bake_raster_to_rgba_sized: IMG_Load failed for %s: %s\n", path, SDL_GetError());
         return false;
     }
-    SDL_Surface* rgba = SDL_ConvertSurface(loaded, SDL_PIXELFORMAT_ABGR8888);
-    SDL_DestroySurface(loaded);
-    if (rgba == nullptr) {
-        std::fprintf(stderr, "bake_raster_to_rgba_sized: SDL_ConvertSurface failed for %s: %s\n", path,
-                     SDL_GetError());
-        return false;
+    // A decoder result already in RGBA bytes is read as it is: converting
+    // it would only copy it.
+    SDL_Surface* rgba = loaded;
+    if (loaded->format != SDL_PIXELFORMAT_ABGR8888) {
+        rgba = SDL_ConvertSurface(loaded, SDL_PIXELFORMAT_ABGR8888);
+        SDL_DestroySurface(loaded);
+        if (rgba == nullptr) {
+            std::fprintf(stderr, "bake_raster_to_rgba_sized: SDL_ConvertSurface failed for %s: %s\n", path,
+                         SDL_GetError());
+            return false;
+        }
     }
     const int32_t sw = rgba->w, sh = rgba->h;
     if (sw < 1 || sh < 1) {
@@ -41,18 +45,18 @@ bool bake_raster_to_rgba_sized(const char* path, int32_t W, int32_t H, std::vect
         SDL_DestroySurface(rgba);
         return false;
     }
+    const GfxFit fit = gfx_fit_raster(sw, sh, W, H);
+    const auto* src = static_cast<const uint8_t*>(rgba->pixels);
+    // The source column of every fitted column, worked out once: the same
+    // for every row. A source at exactly the fitted size is copied row by row.
+    std::vector<int32_t> columns;
     try {
-        pixels.assign(static_cast<size_t>(W) * static_cast<size_t>(H) * 4, 0);
+        columns.resize(static_cast<size_t>(fit.width));
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "bake_raster_to_rgba_sized: OOM allocating %d x %d buffer for %s\n", W, H, path);
         SDL_DestroySurface(rgba);
         return false;
     }
-    const GfxFit fit = gfx_fit_raster(sw, sh, W, H);
-    const auto* src = static_cast<const uint8_t*>(rgba->pixels);
-    // The source column of every fitted column, worked out once: the same
-    // for every row. A source at exactly the fitted size is copied row by row.
-    std::vector<int32_t> columns(static_cast<size_t>(fit.width));
     bool identity = fit.width == sw;
     for (int32_t i = 0; i < fit.width; ++i) {
         int32_t sx = static_cast<int32_t>(i / fit.scale);
@@ -60,25 +64,50 @@ bool bake_raster_to_rgba_sized(const char* path, int32_t W, int32_t H, std::vect
         columns[static_cast<size_t>(i)] = sx;
         identity = identity && sx == i;
     }
-    for (int32_t j = 0; j < fit.height; ++j) {
+    const size_t left = static_cast<size_t>(fit.x) * 4;
+    const size_t inside = static_cast<size_t>(fit.width) * 4;
+    const size_t right = (static_cast<size_t>(W) - fit.x - fit.width) * 4;
+    for (int32_t y = 0; y < H; ++y) {
+        uint8_t* d = dst + static_cast<size_t>(y) * stride;
+        const int32_t j = y - fit.y;
+        if (j < 0 || j >= fit.height) {
+            std::memset(d, 0, static_cast<size_t>(W) * 4);
+            continue;
+        }
         int32_t sy = static_cast<int32_t>(j / fit.scale);
         sy = sy < 0 ? 0 : (sy >= sh ? sh - 1 : sy);
         const uint8_t* row = src + static_cast<size_t>(sy) * rgba->pitch;
-        uint8_t* d = pixels.data() + (static_cast<size_t>(fit.y + j) * W + fit.x) * 4;
+        if (left > 0) std::memset(d, 0, left);
+        d += left;
         if (identity) {
-            std::memcpy(d, row, static_cast<size_t>(fit.width) * 4);
-            continue;
+            std::memcpy(d, row, inside);
+        } else {
+            for (int32_t i = 0; i < fit.width; ++i) {
+                std::memcpy(d + static_cast<size_t>(i) * 4, row + static_cast<size_t>(columns[static_cast<size_t>(i)]) * 4, 4);
+            }
         }
-        for (int32_t i = 0; i < fit.width; ++i, d += 4) {
-            std::memcpy(d, row + static_cast<size_t>(columns[static_cast<size_t>(i)]) * 4, 4);
-        }
+        if (right > 0) std::memset(d + inside, 0, right);
     }
     SDL_DestroySurface(rgba);
-    gfx_premultiply(pixels.data(), static_cast<size_t>(W) * H);
     info.source_width = sw;
     info.source_height = sh;
     info.decoded_bytes = static_cast<uint64_t>(sw) * sh * 4;
     info.underprovisioned = fit.scale > 1.0;
+    return true;
+}
+
+bool bake_raster_to_rgba_sized(const char* path, int32_t W, int32_t H, std::vector<uint8_t>& pixels,
+                               RasterBake& info) {
+    if (W >= 1 && H >= 1) {
+        try {
+            pixels.resize(static_cast<size_t>(W) * static_cast<size_t>(H) * 4);
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "bake_raster_to_rgba_sized: OOM allocating %d x %d buffer for %s\n", W, H, path);
+            return false;
+        }
+    }
+    if (!bake_raster_into(path, W, H, pixels.data(), static_cast<size_t>(W) * 4, info)) return false;
+    gfx_premultiply(pixels.data(), static_cast<size_t>(W) * H);
     return true;
 }
 
@@ -93,7 +122,7 @@ NSVGrasterizer* g_rasterizer = nullptr;
 
 }  // namespace
 
-bool bake_svg_to_rgba_sized(const char* path, int32_t W, int32_t H, std::vector<uint8_t>& pixels) {
+bool bake_svg_into(const char* path, int32_t W, int32_t H, uint8_t* dst, size_t stride) {
     if (W < 1 || H < 1) {
         std::fprintf(stderr, "bake_svg_to_rgba_sized: invalid max size %dx%d\n", W, H);
         return false;
@@ -114,8 +143,13 @@ bool bake_svg_to_rgba_sized(const char* path, int32_t W, int32_t H, std::vector<
     fw = fw < 1 ? 1 : (fw > W ? W : fw);
     fh = fh < 1 ? 1 : (fh > H ? H : fh);
     const float ox = static_cast<float>((W - fw) * 0.5), oy = static_cast<float>((H - fh) * 0.5);
-    pixels.assign(static_cast<size_t>(W) * static_cast<size_t>(H) * 4, 0);
-    nsvgRasterize(g_rasterizer, image, ox, oy, static_cast<float>(s), pixels.data(), W, H, W * 4);
+    // The rasteriser clears the W x H area itself before drawing into it.
+    nsvgRasterize(g_rasterizer, image, ox, oy, static_cast<float>(s), dst, W, H, static_cast<int>(stride));
     nsvgDelete(image);
     return true;
+}
+
+bool bake_svg_to_rgba_sized(const char* path, int32_t W, int32_t H, std::vector<uint8_t>& pixels) {
+    if (W >= 1 && H >= 1) pixels.resize(static_cast<size_t>(W) * static_cast<size_t>(H) * 4);
+    return bake_svg_into(path, W, H, pixels.data(), static_cast<size_t>(W) * 4);
 }

@@ -2,6 +2,7 @@
 // (aspect kept, centred, the rest transparent).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +11,12 @@ struct RasterBake {
     uint64_t decoded_bytes = 0;
     bool underprovisioned = false;
 };
+
+// The same decodes into a caller's W x H area of `stride` bytes per row,
+// every pixel of it written, in straight alpha (not premultiplied): atlas
+// uploads finish the pixels in the cell they are written to.
+bool bake_raster_into(const char* path, int32_t W, int32_t H, uint8_t* dst, size_t stride, RasterBake& info);
+bool bake_svg_into(const char* path, int32_t W, int32_t H, uint8_t* dst, size_t stride);
 
 // Raster formats through the image decoder, nearest-neighbour scaled, result
 // premultiplied. Failures are written to standard error; false.

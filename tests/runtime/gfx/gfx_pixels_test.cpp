@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "atlas_packer.h"
 
@@ -17,6 +20,89 @@ TEST(GfxPixels, PremultiplyAndBack) {
     gfx_unpremultiply(px, 3);
     const uint8_t back[12] = {199, 100, 50, 128, 0, 0, 0, 0, 10, 20, 30, 255};
     for (int i = 0; i < 12; ++i) EXPECT_EQ(px[i], back[i]) << i;
+}
+
+// Every colour and alpha byte pair, finished in a cell, matches
+// premultiplying and going back to straight alpha done as two passes; in B,
+// G, R, A order the same colours land with red and blue swapped.
+TEST(GfxPixels, FinishedCellsHoldTheRoundTripOfEveryColourAndAlpha) {
+    constexpr int32_t W = 256, H = 256, CW = W + 2, CH = H + 2;
+    std::vector<uint8_t> straight(static_cast<size_t>(W) * H * 4);
+    for (int32_t a = 0; a < H; ++a) {
+        for (int32_t c = 0; c < W; ++c) {
+            uint8_t* p = &straight[(static_cast<size_t>(a) * W + c) * 4];
+            p[0] = static_cast<uint8_t>(c);
+            p[1] = static_cast<uint8_t>(255 - c);
+            p[2] = static_cast<uint8_t>(c ^ 0x5a);
+            p[3] = static_cast<uint8_t>(a);
+        }
+    }
+    std::vector<uint8_t> expected = straight;
+    gfx_premultiply(expected.data(), expected.size() / 4);
+    gfx_unpremultiply(expected.data(), expected.size() / 4);
+    for (const bool bgra : {false, true}) {
+        std::vector<uint8_t> cell(static_cast<size_t>(CW) * CH * 4, 0xee);
+        for (int32_t y = 0; y < H; ++y) {
+            std::memcpy(&cell[(static_cast<size_t>(y + 1) * CW + 1) * 4], &straight[static_cast<size_t>(y) * W * 4],
+                        static_cast<size_t>(W) * 4);
+        }
+        gfx_finish_cell(cell.data(), CW, CH, W, H, bgra);
+        int mismatches = 0;
+        for (int32_t y = 0; y < H && mismatches < 5; ++y) {
+            for (int32_t x = 0; x < W && mismatches < 5; ++x) {
+                const uint8_t* e = &expected[(static_cast<size_t>(y) * W + x) * 4];
+                const uint8_t* got = &cell[(static_cast<size_t>(y + 1) * CW + x + 1) * 4];
+                const uint8_t want[4] = {bgra ? e[2] : e[0], e[1], bgra ? e[0] : e[2], e[3]};
+                if (std::memcmp(got, want, 4) != 0) {
+                    ++mismatches;
+                    ADD_FAILURE() << "colour " << x << " alpha " << y << (bgra ? " bgra" : " rgba");
+                }
+            }
+        }
+    }
+    // The worked example: (200, 100, 50, 128) is uploaded as (199, 100, 50, 128).
+    uint8_t one[9 * 4] = {};
+    const uint8_t px[4] = {200, 100, 50, 128};
+    std::memcpy(&one[4 * 4], px, 4);
+    gfx_finish_cell(one, 3, 3, 1, 1, true);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(one[i * 4 + 0], 50) << i;
+        EXPECT_EQ(one[i * 4 + 1], 100) << i;
+        EXPECT_EQ(one[i * 4 + 2], 199) << i;
+        EXPECT_EQ(one[i * 4 + 3], 128) << i;
+    }
+}
+
+// The border repeats the nearest image pixel, out to the far edges of a
+// cell larger than the image (a cell kept from a larger preparation).
+TEST(GfxPixels, FinishedCellsRepeatTheNearestEdgePixelToTheCellsEdges) {
+    constexpr int32_t W = 3, H = 2;
+    struct Case {
+        int32_t cw, ch;
+    };
+    for (const Case c : {Case{5, 4}, Case{9, 7}}) {
+        std::vector<uint8_t> cell(static_cast<size_t>(c.cw) * c.ch * 4, 0x77);
+        for (int32_t y = 0; y < H; ++y) {
+            for (int32_t x = 0; x < W; ++x) {
+                uint8_t* p = &cell[(static_cast<size_t>(y + 1) * c.cw + x + 1) * 4];
+                p[0] = static_cast<uint8_t>(10 * x + 1);
+                p[1] = static_cast<uint8_t>(10 * y + 2);
+                p[2] = 3;
+                p[3] = 255;  // opaque: the round trip keeps the colour
+            }
+        }
+        gfx_finish_cell(cell.data(), c.cw, c.ch, W, H, false);
+        for (int32_t y = 0; y < c.ch; ++y) {
+            for (int32_t x = 0; x < c.cw; ++x) {
+                const int32_t ix = std::clamp(x - 1, 0, W - 1), iy = std::clamp(y - 1, 0, H - 1);
+                const uint8_t* p = &cell[(static_cast<size_t>(y) * c.cw + x) * 4];
+                EXPECT_EQ(p[0], 10 * ix + 1) << c.cw << "x" << c.ch << " at " << x << "," << y;
+                EXPECT_EQ(p[1], 10 * iy + 2) << c.cw << "x" << c.ch << " at " << x << "," << y;
+                EXPECT_EQ(p[2], 3);
+                EXPECT_EQ(p[3], 255);
+            }
+        }
+    }
 }
 
 TEST(GfxPixels, FittingKeepsAspectAndCentres) {

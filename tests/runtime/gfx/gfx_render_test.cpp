@@ -28,6 +28,8 @@
 #include "kelvra_guest_abi.h"
 #include "gfx_submit.h"
 #include "gfx_test_window.h"
+#include "gfx_texture_format.h"
+#include "sprite_bake.h"
 #include "sprite_table.h"
 
 using namespace gfx_layout;
@@ -506,6 +508,86 @@ TEST_F(GfxRender, PreparedPixelsAndSvgFitting) {
     EXPECT_PIXEL(at(130, 10), 0, 0, 0);
     EXPECT_PIXEL(at(130, 32), 0, 255, 0);
     EXPECT_PIXEL(at(130, 54), 0, 0, 0);
+}
+
+// Sprites are decoded straight into a cell buffer that still holds the
+// previous sprite: every pixel of the image area is written (the margins
+// of a fitted image transparent black), in straight alpha, and nothing
+// outside it.
+TEST_F(GfxRender, DecodingIntoACellWritesTheImageAreaAndNothingElse) {
+    constexpr int32_t W = 8, H = 8, kStridePixels = W + 3, kRows = H + 2;
+    constexpr uint8_t kOld = 0xab;
+    const size_t stride = kStridePixels * 4;
+    struct Case {
+        const char* file;
+        bool svg;
+    };
+    for (const Case c : {Case{"assets/redblue.png", false}, Case{"assets/wide.svg", true}, Case{"assets/half.png", false}}) {
+        SCOPED_TRACE(c.file);
+        std::vector<uint8_t> buffer(stride * kRows, kOld);
+        const std::string path = (g_root / c.file).string();
+        RasterBake info;
+        ASSERT_TRUE(c.svg ? bake_svg_into(path.c_str(), W, H, buffer.data(), stride)
+                          : bake_raster_into(path.c_str(), W, H, buffer.data(), stride, info));
+        for (int32_t y = 0; y < kRows; ++y) {
+            for (int32_t x = 0; x < kStridePixels; ++x) {
+                const uint8_t* p = &buffer[y * stride + x * 4];
+                const bool inside = x < W && y < H;
+                if (!inside) {
+                    EXPECT_TRUE(p[0] == kOld && p[1] == kOld && p[2] == kOld && p[3] == kOld) << x << "," << y;
+                    continue;
+                }
+                // Both sources are twice as wide as tall: fitted 8 x 4 with
+                // bands of two rows above and below.
+                const bool band = y < 2 || y >= 6;
+                int want[4] = {0, 0, 0, 0};
+                if (!band && std::string(c.file) == "assets/redblue.png") {
+                    want[0] = x < 4 ? 255 : 0;
+                    want[2] = x < 4 ? 0 : 255;
+                    want[3] = 255;
+                } else if (!band && c.svg) {
+                    want[1] = 255;
+                    want[3] = 255;
+                } else if (std::string(c.file) == "assets/half.png") {
+                    // Square: fills the area, left straight (not premultiplied).
+                    want[0] = 200;
+                    want[1] = 100;
+                    want[2] = 50;
+                    want[3] = 128;
+                }
+                // The vector rasteriser gives transparent pixels next to a
+                // shape that shape's colour; only their alpha is fixed.
+                const bool colour_free = c.svg && band;
+                EXPECT_TRUE((colour_free || (p[0] == want[0] && p[1] == want[1] && p[2] == want[2])) && p[3] == want[3])
+                    << x << "," << y << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]) << " " << int(p[3]);
+            }
+        }
+    }
+}
+
+// Pages and font atlases are made in the byte order the renderer stores:
+// B, G, R, A for a software renderer drawing into XRGB8888, R, G, B, A for
+// one drawing into XBGR8888, and R, G, B, A when there is no renderer.
+TEST_F(GfxRender, TexturesAreMadeInTheRenderersOwnByteOrder) {
+    struct Case {
+        SDL_PixelFormat target;
+        SDL_PixelFormat want;
+        bool bgra;
+    };
+    for (const Case c : {Case{SDL_PIXELFORMAT_XRGB8888, SDL_PIXELFORMAT_BGRA32, true},
+                         Case{SDL_PIXELFORMAT_XBGR8888, SDL_PIXELFORMAT_RGBA32, false}}) {
+        SDL_Surface* target = SDL_CreateSurface(4, 4, c.target);
+        ASSERT_NE(target, nullptr);
+        SDL_Renderer* soft = SDL_CreateSoftwareRenderer(target);
+        ASSERT_NE(soft, nullptr) << SDL_GetError();
+        const GfxTextureLayout layout = gfx_texture_layout(soft);
+        EXPECT_EQ(layout.format, c.want) << SDL_GetPixelFormatName(c.target);
+        EXPECT_EQ(layout.bgra, c.bgra) << SDL_GetPixelFormatName(c.target);
+        SDL_DestroyRenderer(soft);
+        SDL_DestroySurface(target);
+    }
+    EXPECT_EQ(gfx_texture_layout(nullptr).format, SDL_PIXELFORMAT_RGBA32);
+    EXPECT_FALSE(gfx_texture_layout(nullptr).bgra);
 }
 
 TEST_F(GfxRender, BadSpriteFilesFailWithoutAHandle) {
