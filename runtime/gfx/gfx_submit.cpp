@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "atlas_pages.h"
 #include "capture.h"
 #include "frame_draw.h"
 #include "frame_validate.h"
