@@ -37,6 +37,7 @@
 #include "divergence_report.h"
 #include "headless_run.h"
 #include "replay_import.h"
+#include "state_snapshot_file.h"
 #include "verify_assets.h"
 
 namespace {
@@ -98,26 +99,6 @@ std::string asset_root() {
     const std::string beside = executable_folder() + "app";
     struct stat info;
     return !beside.empty() && stat(beside.c_str(), &info) == 0 ? beside : ".";
-}
-
-bool write_state_snapshot(const char* path) {
-    const int32_t size = kelvra_replay_state_snapshot_size();
-    std::vector<uint8_t> bytes(static_cast<size_t>(size > 0 ? size : 0));
-    if (size <= 0 || kelvra_replay_state_snapshot_write(bytes.data(), bytes.size()) != size) {
-        std::fprintf(stderr, "kelvra_replay: cannot take the state snapshot\n");
-        return false;
-    }
-    FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) {
-        std::fprintf(stderr, "kelvra_replay: cannot write %s: %s\n", path, std::strerror(errno));
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !written) {
-        std::fprintf(stderr, "kelvra_replay: cannot write %s\n", path);
-        return false;
-    }
-    return true;
 }
 
 // The receipt line, and the outcome line unless the replay verified to its

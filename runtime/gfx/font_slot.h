@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
+#include "font_glyphs.h"
+
 inline constexpr int32_t kFontSlots = 32;
-inline constexpr int32_t kFontFirstChar = 32;
-inline constexpr int32_t kFontGlyphCount = 95;
 
 struct FontSlot {
     uint8_t loaded;

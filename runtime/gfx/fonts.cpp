@@ -43,55 +43,24 @@ void clear_keeping_generation(FontSlot& f) {
     f.retired = retired;
 }
 
-// The widest glyph box of characters 32..126 in pixels at raster size R, as
-// the baker measures it.
-int32_t widest_glyph(const FontSlot& f, int32_t R) {
-    const float scale = stbtt_ScaleForPixelHeight(&f.info, static_cast<float>(R));
-    int32_t widest = 0;
-    for (int32_t c = kFirstChar; c < kFirstChar + kGlyphCount; ++c) {
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        stbtt_GetCodepointBitmapBox(&f.info, c, scale, scale, &x0, &y0, &x1, &y1);
-        if (x1 - x0 > widest) widest = x1 - x0;
-    }
-    return widest;
-}
-
 bool bake(FontSlot& f, int32_t slot) {
     const GfxRatio ratio = gfx_font_raster_ratio();
     const int32_t L = f.logical_size;
-    int32_t R;
-    if (L > 65535) {
-        R = 65536;
-    } else {
-        const double r = std::ceil(static_cast<double>(L) * ratio.n / ratio.d);
-        R = r > 65536.0 ? 65536 : static_cast<int32_t>(r);
-    }
-    const float raster_scale = R <= 0 ? 2.0f : static_cast<float>(R) / static_cast<float>(L);
-    int32_t side = raster_scale <= 1.0f ? 512 : (raster_scale <= 4.0f ? 1024 : 2048);
-    // stb_truetype's baker starts a new row for a glyph that does not fit the
-    // current one and stops on an assertion (built without them, it writes
-    // past the bitmap) when the glyph is too wide even for a row of its own:
-    // an atlas narrower than the widest glyph plus its margins is one the
-    // glyphs do not fit, and is not handed to it.
-    const int32_t widest = widest_glyph(f, R);
     std::vector<unsigned char> coverage;
     stbtt_bakedchar glyphs[kGlyphCount];
-    for (;; side *= 2) {
-        if (side > 4096) {
-            SDL_Log("kelvra_load_font: BakeFontBitmap failed size=%d atlas=%d", R, side / 2);
-            return false;
-        }
-        if (widest + 1 >= side) continue;
-        try {
-            coverage.assign(static_cast<size_t>(side) * side, 0);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        if (stbtt_BakeFontBitmap(f.bytes, 0, static_cast<float>(R), coverage.data(), side, side, kFirstChar,
-                                 kGlyphCount, glyphs) > 0) {
+    FontBake baked;
+    switch (font_bake_glyphs(f.bytes, f.info, L, ratio.n, ratio.d, coverage, glyphs, &baked)) {
+        case kFontBaked:
             break;
-        }
+        case kFontGlyphsDoNotFit:
+            SDL_Log("kelvra_load_font: BakeFontBitmap failed size=%d atlas=%d", baked.raster_size, 4096);
+            return false;
+        case kFontOutOfMemory:
+            return false;
     }
+    const int32_t R = baked.raster_size;
+    const int32_t side = baked.atlas_size;
+    const float raster_scale = baked.raster_scale;
     SDL_Texture* texture = nullptr;
     if (SDL_Renderer* renderer = gfx_renderer()) {
         std::vector<uint8_t> rgba(static_cast<size_t>(side) * side * 4);
@@ -286,13 +255,7 @@ int32_t gfx_fonts_ready(int32_t handle) { return ready(lookup(handle)) ? 1 : 0; 
 float gfx_measure_text_bytes(int32_t handle, const char* text) {
     FontSlot* f = lookup(handle);
     if (text == nullptr || !ready(f)) return 0.0f;
-    float x = 0.0f, y = 0.0f;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        if (*p < 32 || *p > 126) continue;
-        stbtt_aligned_quad q;
-        stbtt_GetBakedQuad(f->glyphs, f->atlas_size, f->atlas_size, *p - kFirstChar, &x, &y, &q, 0);
-    }
-    return x / f->raster_scale;
+    return font_measure_baked(f->glyphs, f->atlas_size, f->raster_scale, text);
 }
 
 void gfx_draw_text(int32_t handle, const char* text, float x, float y, float r, float g, float b, float a) {

@@ -11,6 +11,7 @@
 #include "gfx_context.h"
 #include "kelvra_guest_abi.h"
 #include "state_registry.h"
+#include "sprite_request.h"
 
 namespace {
 
@@ -195,24 +196,5 @@ void gfx_for_each_sprite(void (*fn)(SpriteRecord&, int32_t, void*), void* contex
 
 int32_t gfx_request_sprite(uint32_t object_key, int32_t index, int32_t count, uint32_t path_key, int32_t width,
                            int32_t height) {
-    if (width < 1 || height < 1 || (index >= 0 && index >= count)) return 0;
-    char* path = text_copy(path_key);
-    if (path == nullptr) return 0;
-    const int32_t handle = gfx_load_sprite(path, width, height);
-    std::free(path);
-    if (handle == 0) return 0;
-    int32_t previous;
-    if (index >= 0) {
-        previous = read_int_element(object_key, name_hash("sprite_ref"), index);
-        write_int_element(object_key, name_hash("sprite_ref"), index, handle);
-        write_int_element(object_key, name_hash("width"), index, width);
-        write_int_element(object_key, name_hash("height"), index, height);
-    } else {
-        previous = read_i32_scalar(name_hash_extend(object_key, ".sprite_ref"));
-        write_i32_scalar(name_hash_extend(object_key, ".sprite_ref"), handle);
-        write_i32_scalar(name_hash_extend(object_key, ".width"), width);
-        write_i32_scalar(name_hash_extend(object_key, ".height"), height);
-    }
-    if (previous != 0) gfx_release_sprite(previous);
-    return 1;
+    return sprite_request_apply(object_key, index, count, path_key, width, height, gfx_load_sprite, gfx_release_sprite);
 }

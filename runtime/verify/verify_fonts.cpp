@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "font_check.h"
+#include "font_glyphs.h"
 #include "verify_assets.h"
 
 namespace {
@@ -16,8 +17,7 @@ namespace {
 // The windowed host's font table: 32 slots, a handle is slot + 1 with the
 // slot's generation above bit 6.
 constexpr int32_t kSlots = 32;
-constexpr int32_t kFirstChar = 32;
-constexpr int32_t kGlyphCount = 95;
+constexpr int32_t kGlyphCount = kFontGlyphCount;
 constexpr size_t kFontFileLimit = 256u << 20;
 // Glyphs are baked at (logical size x 2 / 1): the raster ratio of a window
 // of pixel density 1, which is never below 2 / 1 for fonts.
@@ -47,44 +47,18 @@ Font* lookup(int32_t handle) {
     return &g_fonts[slot];
 }
 
-// The widest glyph box of characters 32..126 at pixel height R.
-int32_t widest_glyph(const stbtt_fontinfo& info, int32_t R) {
-    const float scale = stbtt_ScaleForPixelHeight(&info, static_cast<float>(R));
-    int32_t widest = 0;
-    for (int32_t c = kFirstChar; c < kFirstChar + kGlyphCount; ++c) {
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        stbtt_GetCodepointBitmapBox(&info, c, scale, scale, &x0, &y0, &x1, &y1);
-        if (x1 - x0 > widest) widest = x1 - x0;
-    }
-    return widest;
-}
-
-// Bakes the glyphs as the windowed host does: raster size R, an atlas side
-// chosen from the raster scale and doubled until the glyphs fit.
+// Bakes the glyphs as the windowed host does, at the raster ratio of a
+// window of pixel density 1.
 bool bake(Font& f) {
-    const int32_t L = f.logical_size;
-    int32_t R;
-    if (L > 65535) {
-        R = 65536;
-    } else {
-        const double r = std::ceil(static_cast<double>(L) * kRatioN / kRatioD);
-        R = r > 65536.0 ? 65536 : static_cast<int32_t>(r);
-    }
-    const float raster_scale = static_cast<float>(R) / static_cast<float>(L);
-    const int32_t widest = widest_glyph(f.info, R);
     std::vector<unsigned char> coverage;
+    FontBake baked;
     const auto* bytes = reinterpret_cast<const unsigned char*>(f.bytes.data());
-    for (int32_t side = raster_scale <= 1.0f ? 512 : (raster_scale <= 4.0f ? 1024 : 2048); side <= 4096; side *= 2) {
-        if (widest + 1 >= side) continue;
-        coverage.assign(static_cast<size_t>(side) * static_cast<size_t>(side), 0);
-        if (stbtt_BakeFontBitmap(bytes, 0, static_cast<float>(R), coverage.data(), side, side, kFirstChar, kGlyphCount,
-                                 f.glyphs) > 0) {
-            f.atlas_size = side;
-            f.raster_scale = raster_scale;
-            return true;
-        }
+    if (font_bake_glyphs(bytes, f.info, f.logical_size, kRatioN, kRatioD, coverage, f.glyphs, &baked) != kFontBaked) {
+        return false;
     }
-    return false;
+    f.atlas_size = baked.atlas_size;
+    f.raster_scale = baked.raster_scale;
+    return true;
 }
 
 }  // namespace
@@ -129,13 +103,7 @@ int32_t verify_load_font(const char* path, int32_t logical_size) {
 float verify_measure_text(int32_t handle, const char* text) {
     Font* f = lookup(handle);
     if (f == nullptr || text == nullptr) return 0.0f;
-    float x = 0.0f, y = 0.0f;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        if (*p < 32 || *p > 126) continue;
-        stbtt_aligned_quad q;
-        stbtt_GetBakedQuad(f->glyphs, f->atlas_size, f->atlas_size, *p - kFirstChar, &x, &y, &q, 0);
-    }
-    return x / f->raster_scale;
+    return font_measure_baked(f->glyphs, f->atlas_size, f->raster_scale, text);
 }
 
 bool verify_font_loaded(int32_t handle) { return lookup(handle) != nullptr; }
