@@ -58,12 +58,24 @@ int32_t live_state_digest(ReplayContext* c, char hex[65], const char* allocation
     return status;
 }
 
-// Finds the layout entry a recorded initial value names; -1 when none.
-int64_t find_entry(const StateLayout* layout, const char* kind, const char* path, const char* field, int64_t index) {
-    for (uint64_t e = 0; e < layout->entry_count; ++e) {
+bool entry_names(const StateLayoutEntry& entry, const char* kind, const char* path, const char* field) {
+    return std::strcmp(entry.kind, kind) == 0 && std::strcmp(entry.path, path) == 0 &&
+           std::strcmp(entry.field, field) == 0;
+}
+
+// Finds the layout entry a recorded initial value names; -1 when none. A
+// validated layout names each (kind, path, field) once, and canonical files
+// list values in layout order, so the search starts at the entry the
+// previous value named and wraps around: the same answer as a search from
+// the start, in one pass over the layout for a whole canonical file.
+int64_t find_entry(const StateLayout* layout, const char* kind, const char* path, const char* field, int64_t index,
+                   int64_t from) {
+    const uint64_t n = layout->entry_count;
+    const uint64_t start = from > 0 && static_cast<uint64_t>(from) < n ? static_cast<uint64_t>(from) : 0;
+    for (uint64_t k = 0; k < n; ++k) {
+        const uint64_t e = start + k < n ? start + k : start + k - n;
         const StateLayoutEntry& entry = layout->entries[e];
-        if (std::strcmp(entry.kind, kind) == 0 && std::strcmp(entry.path, path) == 0 &&
-            std::strcmp(entry.field, field) == 0) {
+        if (entry_names(entry, kind, path, field)) {
             return static_cast<uint64_t>(index) < entry.count ? static_cast<int64_t>(e) : -1;
         }
     }
@@ -111,7 +123,7 @@ int32_t load_initial_values(ReplayContext* c, JsonValue values, uint8_t* buffer)
             }
             if (!check_integer(c, member(where, "index"), "index", 0, 999999, &index)) return c->receipt.status;
         }
-        const int64_t e = find_entry(c->layout, kind.c_str(), path.c_str(), field.c_str(), index);
+        const int64_t e = find_entry(c->layout, kind.c_str(), path.c_str(), field.c_str(), index, previous_entry);
         if (e < 0) {
             return replay_fail(c, kReplayStateMismatch, "state_location_mismatch",
                                "replay initial state location is absent or out of bounds");

@@ -1,14 +1,15 @@
-// libFuzzer target: arbitrary bytes opened as a replay file against this
-// build's identity and state layout. A file that is accepted is also begun
-// (its initial state loaded into the registered guest state) and driven for
-// a bounded number of ticks, feeding and verifying each one, then closed.
+// libFuzzer target: arbitrary bytes opened as a replay file against the
+// small fuzzing build (replay_fuzz_build.h). A file that is accepted is also
+// begun (its initial state loaded into the build's state) and driven for a
+// bounded number of ticks, feeding, ticking and verifying each one, then
+// closed.
 //
 // Besides the sanitizers, the run stops on any broken promise of the replay
 // interface: a rejected file leaves a zeroed context with a reported
 // failure, and an accepted file feeds every tick up to total_ticks.
 //
-// Every run starts from an empty state registry and leaves it empty, so no
-// run sees what an earlier one left behind.
+// Every run starts the build's state afresh, so no run sees what an earlier
+// one left behind.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,16 +22,13 @@
 
 #include "json_text.h"
 #include "replay_context.h"
-#include "replay_driver.h"
-#include "state_registry.h"
-#include "state_slots.h"
+#include "replay_fuzz_build.h"
+#include "replay_fuzz_drive.h"
 
 namespace {
 
 // Enough to pass the first two checkpoints and reach the end of short files.
 constexpr uint64_t kMaxDrivenTicks = 600;
-constexpr size_t kI32Lanes = sizeof host_i32.v / sizeof host_i32.v[0];
-constexpr size_t kF32Lanes = sizeof host_f32.v / sizeof host_f32.v[0];
 
 [[noreturn]] void broken(const char* what, const ReplayReceipt& receipt) {
     std::fprintf(stderr, "replay_open_fuzz: %s (status=%d code=%s diagnostic=%s)\n", what,
@@ -42,31 +40,6 @@ bool context_released(const ReplayContext& c) {
     return c.i32_values == nullptr && c.f32_bits == nullptr && c.i32_lanes == nullptr && c.f32_lanes == nullptr &&
            c.segments == nullptr && c.changes == nullptr && c.checkpoint_digests == nullptr &&
            c.initial_values == nullptr && c.identity == nullptr && c.layout == nullptr && !c.opened && !c.begun;
-}
-
-// An accepted file: begin, then feed and verify ticks as the runtime does.
-void drive(ReplayContext* context) {
-    const SnapshotInterface snapshot = kelvra_snapshot_interface();
-    int32_t status = replay_begin(context, &snapshot);
-    if (status > 0) broken("replay_begin returned a positive status", context->receipt);
-    const uint64_t total = context->total_ticks;
-    uint64_t t = 1;
-    for (; status == 0 && t <= kMaxDrivenTicks && t <= total; ++t) {
-        status = replay_input(context, t, host_i32.v, kI32Lanes, host_f32.v, kF32Lanes);
-        if (status != 0) broken("an accepted file could not feed a tick within total_ticks", context->receipt);
-        status = replay_verify(context, t);
-        if (status == 1 && t != total) broken("replay_verify completed before total_ticks", context->receipt);
-        if (status < 0 && status != -9) broken("replay_verify failed other than by diverging", context->receipt);
-    }
-    if (status == 1) {
-        // Nothing is fed past the end.
-        if (replay_input(context, total + 1, host_i32.v, kI32Lanes, host_f32.v, kF32Lanes) != -10) {
-            broken("a tick past total_ticks was fed", context->receipt);
-        }
-    } else if (status == 0 && t > 1) {
-        // The same tick is verified once only.
-        if (replay_verify(context, t - 1) != -10) broken("a tick was verified twice", context->receipt);
-    }
 }
 
 }  // namespace
@@ -92,12 +65,11 @@ void compare_with_cjson(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     compare_with_cjson(data, size);
-    registry_reset();
-    kelvra_guest_entries.register_state();
+    fuzz_build_start_state();
 
     ReplayContext context;
     replay_reset(&context);
-    const int32_t opened = replay_open(&context, data, size, replay_build_identity(), &kelvra_state_layout);
+    const int32_t opened = replay_open(&context, data, size, fuzz_build_identity(), fuzz_build_layout());
     const ReplayReceipt receipt = replay_receipt_of(&context);
     if (size == 0) {
         if (opened != -1) broken("an empty file was not refused with -1", receipt);
@@ -110,11 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!context.opened || receipt.status != 0 || context.next_tick != 1) {
             broken("an accepted file left an unopened context", receipt);
         }
-        drive(&context);
+        replay_fuzz_drive(&context, kMaxDrivenTicks, broken);
     }
     replay_close(&context);
     if (!context_released(context)) broken("replay_close left resources behind", context.receipt);
-
-    registry_reset();
     return 0;
 }

@@ -461,6 +461,18 @@ TEST_F(Replay, BeginChecksTheRecordedInitialState) {
              cJSON* first = cJSON_DetachItemFromArray(values, 0);
              cJSON_AddItemToArray(values, first);
          }, -8, "noncanonical_initial_state", "replay initial state locations must be strictly ordered and unique"},
+        {"repeated", [](cJSON* r) {
+             cJSON* values = at(r, "initial_state.values");
+             cJSON_AddItemToArray(values, cJSON_Duplicate(cJSON_GetArrayItem(values, 5), true));
+         }, -8, "noncanonical_initial_state", "replay initial state locations must be strictly ordered and unique"},
+        {"earlier entry past its end", [](cJSON* r) {
+             // The last value names an element of the first collection past
+             // its capacity: absent, though it also comes out of order.
+             cJSON* values = at(r, "initial_state.values");
+             cJSON* late = cJSON_Duplicate(cJSON_GetArrayItem(values, 3), true);
+             cJSON_ReplaceItemInObject(cJSON_GetObjectItem(late, "location"), "index", cJSON_CreateNumber(999999));
+             cJSON_AddItemToArray(values, late);
+         }, -8, "state_location_mismatch", "replay initial state location is absent or out of bounds"},
         {"type", [](cJSON* r) { set_string(r, "initial_state.values.0.value.type_name", "i32"); }, -8,
          "state_type_mismatch", "replay initial state scalar type or width differs from descriptor"},
         {"width", [](cJSON* r) { set_string(r, "initial_state.values.0.value.bits", "3e3851ec00"); }, -8,
