@@ -53,12 +53,22 @@ inline int32_t math_max_i(int32_t a, int32_t b) { return a > b ? a : b; }
 inline float math_sqrt(float a) {
     if (a <= 0.0f) return 0.0f;
     float b = a < 1.0f ? 1.0f : a;
-    for (int i = 0; i < 14; ++i) b = 0.5f * (b + a / b);
+    for (int i = 0; i < 14; ++i) {
+        // Each step depends only on a and b, so once a step leaves b
+        // unchanged every later one would too: stopping there gives the
+        // same bits as running all 14.
+        const float next = 0.5f * (b + a / b);
+        if (next == b) break;
+        b = next;
+    }
     return b;
 }
 
 // An angle in degrees brought into -180 ..< 180.
 inline float math_wrap180(float a) {
+    // Already in range: the reduction below would subtract 0 × 360 and
+    // change nothing (a NaN fails the test and takes the full path).
+    if (a >= -180.0f && a < 180.0f) return a;
     const int32_t q = kelvra::to_i32(a / 360.0f);
     a = a - static_cast<float>(q) * 360.0f;
     if (a >= 180.0f) a = a - 360.0f;

@@ -1,6 +1,8 @@
 // The shared 18-bone skeleton: setup, forward kinematics, and posing it for
 // one gerbil (body from its slots, legs by two-bone inverse kinematics
 // towards its feet, or the climbing cycle on a tube).
+#include <initializer_list>
+
 #include "sim/sim_internal.h"
 
 namespace {
@@ -117,32 +119,65 @@ int32_t rig_set_local(int32_t bone, float x, float y, float angle) {
     return 1;
 }
 
-int32_t rig_solve(float rx, float ry, float ra) {
+namespace {
+
+// Forward kinematics over the bones whose bit is set in `changed` and every
+// bone below them; the others keep the world transform the last solve gave
+// them. A parent's cosine and sine are worked out once for all its children
+// (the roots share the rig's frame). Returns 0, changing nothing, when the
+// rig is malformed.
+int32_t place_bones(uint32_t changed, float rx, float ry, float ra) {
     const int32_t n = rig::count;
     if (n < 0 || n > kMaxBones) return 0;
     for (int32_t j = 0; j < n; ++j) {
         if (bones::parent[j] < -1 || bones::parent[j] >= j) return 0;
     }
+    constexpr int32_t kRootFrame = kMaxBones;
+    float cosine[kMaxBones + 1];
+    float sine[kMaxBones + 1];
+    bool known[kMaxBones + 1] = {};
+    uint32_t placed = 0;
     for (int32_t j = 0; j < n; ++j) {
         const int32_t p = bones::parent[j];
+        const uint32_t bit = 1u << j;
+        if ((changed & bit) == 0 && (p < 0 || (placed & (1u << p)) == 0)) continue;
+        placed |= bit;
         float bx = rx;
         float by = ry;
         float a;
+        int32_t frame = kRootFrame;
         if (p < 0) {
             a = math_wrap180(ra);
         } else {
             bx = bones::world_x[p];
             by = bones::world_y[p];
             a = bones::world_angle[p];
+            frame = p;
         }
-        const float c = math_cos(a);
-        const float sn = math_sin(a);
+        if (!known[frame]) {
+            cosine[frame] = math_cos(a);
+            sine[frame] = math_sin(a);
+            known[frame] = true;
+        }
+        const float c = cosine[frame];
+        const float sn = sine[frame];
         bones::world_x[j] = bx + bones::local_x[j] * c - sn * bones::local_y[j];
         bones::world_y[j] = by + sn * bones::local_x[j] + bones::local_y[j] * c;
         bones::world_angle[j] = math_wrap180(a + bones::local_angle[j]);
     }
     return 1;
 }
+
+constexpr uint32_t kEveryBone = (1u << kMaxBones) - 1u;
+constexpr uint32_t bone_bits(std::initializer_list<int32_t> list) {
+    uint32_t bits = 0;
+    for (int32_t b : list) bits |= 1u << b;
+    return bits;
+}
+
+}  // namespace
+
+int32_t rig_solve(float rx, float ry, float ra) { return place_bones(kEveryBone, rx, ry, ra); }
 
 void leg_solve(int32_t r, int32_t k, float upper, float lower, float tx, float ty, float bend, float lo1,
                float hi1, float lo2, float hi2) {
@@ -229,9 +264,13 @@ void pose_rig(int32_t g) {
                   cfg::elbow_hi);
         leg_solve(14, 15, 7.0f * s, 7.5f * s, ax, ay, -1.0f, cfg::shoulder_lo, cfg::shoulder_hi, cfg::elbow_lo,
                   cfg::elbow_hi);
-        rig_solve(sim::gx[g], sim::hip_y[g], sim::pitch[g]);
+        // Only the limbs turned since the solve above move: place them and
+        // what hangs from them, and leave the trunk, head and tail as they are.
+        place_bones(bone_bits({8, 9, 11, 12, 14, 15, 16, 17}), sim::gx[g], sim::hip_y[g], sim::pitch[g]);
         hind_foot_angle(g, 0, 10);
         hind_foot_angle(g, 1, 13);
+        place_bones(bone_bits({10, 13}), sim::gx[g], sim::hip_y[g], sim::pitch[g]);
+        return;
     }
     rig_solve(sim::gx[g], sim::hip_y[g], sim::pitch[g]);
 }

@@ -32,12 +32,6 @@ constexpr FailureText kFailures[] = {
 
 bool known_failure(int32_t code) { return code >= 1 && code <= kGfxInvalidSpriteInstance; }
 
-bool finite_bits(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    return (bits & 0x7f800000u) != 0x7f800000u;
-}
-
 int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 struct RawCounts {
@@ -60,17 +54,32 @@ bool run_valid(const int32_t* i32, const RawCounts& c, int32_t r) {
     return true;
 }
 
+// Four lanes at a time (GCC and Clang vector extensions, lowered to SSE2 or
+// NEON, or to scalar code elsewhere).
+typedef uint32_t Lanes4 __attribute__((vector_size(16)));
+
+// Every instance of every frame passes through here, so the tests are
+// combined without early exits. An exponent of all ones (infinity or NaN) is
+// the one that carries into bit 31 when 1 is added to it.
 bool instance_valid(const int32_t* i32, const float* f32, int32_t i) {
+    static_assert(kInstanceFloats == 13, "three blocks of four floats and one more");
     const int32_t* ints = i32 + instance_i32(i);
     const float* f = f32 + instance_f32(i);
-    if (ints[kInstanceHandle] == 0 || ints[kInstanceReserved] != 0) return false;
-    for (int32_t k = 0; k < kInstanceFloats; ++k) {
-        if (!finite_bits(f[k])) return false;
-    }
-    const float w = f[kInstanceWidth], h = f[kInstanceHeight], sx = f[kInstanceSourceX], sy = f[kInstanceSourceY], sw = f[kInstanceSourceWidth], sh = f[kInstanceSourceHeight];
-    if (w <= 0.0f || h <= 0.0f || sx < 0.0f || sy < 0.0f || sw < 0.0f || sh < 0.0f) return false;
-    if ((sw == 0.0f) != (sh == 0.0f)) return false;
-    return f[kInstanceScaleX] != 0.0f && f[kInstanceScaleY] != 0.0f;
+    Lanes4 blocks[3];
+    std::memcpy(blocks, f, sizeof blocks);
+    const Lanes4 exponent = {0x7f800000u, 0x7f800000u, 0x7f800000u, 0x7f800000u};
+    const Lanes4 one = {0x00800000u, 0x00800000u, 0x00800000u, 0x00800000u};
+    const Lanes4 carries = ((blocks[0] & exponent) + one) | ((blocks[1] & exponent) + one) | ((blocks[2] & exponent) + one);
+    uint32_t last;
+    std::memcpy(&last, &f[12], 4);
+    const uint32_t nonfinite = carries[0] | carries[1] | carries[2] | carries[3] | ((last & 0x7f800000u) + 0x00800000u);
+    const float w = f[kInstanceWidth], h = f[kInstanceHeight], sx = f[kInstanceSourceX], sy = f[kInstanceSourceY],
+                sw = f[kInstanceSourceWidth], sh = f[kInstanceSourceHeight];
+    const bool ints_ok = (ints[kInstanceHandle] != 0) & (ints[kInstanceReserved] == 0);
+    const bool sizes_ok = (w > 0.0f) & (h > 0.0f) & (sx >= 0.0f) & (sy >= 0.0f) & (sw >= 0.0f) & (sh >= 0.0f) &
+                          ((sw == 0.0f) == (sh == 0.0f));
+    const bool scale_ok = (f[kInstanceScaleX] != 0.0f) & (f[kInstanceScaleY] != 0.0f);
+    return ints_ok & sizes_ok & scale_ok & ((nonfinite & 0x80000000u) == 0);
 }
 
 bool text_valid(const int32_t* i32, int32_t text_bytes, int32_t k) {

@@ -36,6 +36,8 @@ struct Registry {
     // short.
     uint32_t* scalar_index = nullptr;
     size_t scalar_index_size = 0;
+    uint32_t* string_index = nullptr;
+    size_t string_index_size = 0;
     uint32_t collection_index[kCollectionIndexSize];
 
     // The collection found last: the guest walks a collection element by
@@ -92,6 +94,21 @@ size_t element_size(uint32_t type) {
     }
 }
 
+// Sizes an index for a table's capacity (a power of two at least twice it)
+// and empties it; false when it cannot be allocated.
+bool resize_index(uint32_t** index, size_t* index_size, size_t capacity) {
+    size_t size = 1;
+    while (size < 2 * capacity) size *= 2;
+    void* grown = std::realloc(*index, size * sizeof(uint32_t));
+    if (grown == nullptr) return false;
+    *index = static_cast<uint32_t*>(grown);
+    *index_size = size;
+    std::memset(*index, 0, size * sizeof(uint32_t));
+    return true;
+}
+
+uint32_t string_key_hash(uint32_t hash) { return hash * 0x9E3779B1u; }
+
 RegistryScalar* find_scalar(uint32_t hash, uint32_t type) {
     if (g_registry.scalar_index_size == 0) return nullptr;
     const size_t mask = g_registry.scalar_index_size - 1;
@@ -104,13 +121,8 @@ RegistryScalar* find_scalar(uint32_t hash, uint32_t type) {
 
 // Sizes the scalar index for the table's capacity and indexes every record.
 bool rebuild_scalar_index(size_t capacity) {
-    size_t size = 1;
-    while (size < 2 * capacity) size *= 2;
-    void* grown = std::realloc(g_registry.scalar_index, size * sizeof(uint32_t));
-    if (grown == nullptr) return false;
-    g_registry.scalar_index = static_cast<uint32_t*>(grown);
-    g_registry.scalar_index_size = size;
-    std::memset(g_registry.scalar_index, 0, size * sizeof(uint32_t));
+    if (!resize_index(&g_registry.scalar_index, &g_registry.scalar_index_size, capacity)) return false;
+    const size_t size = g_registry.scalar_index_size;
     for (size_t i = 0; i < g_registry.scalar_count; ++i) {
         index_insert(g_registry.scalar_index, size, scalar_key_hash(g_registry.scalars[i].name_hash, g_registry.scalars[i].type), i);
     }
@@ -200,9 +212,12 @@ void bind_collection(uint32_t name, uint32_t field, uint32_t type, void* data, i
     c->count = static_cast<uint64_t>(count);
 }
 
-const RegistryString* find_string(uint32_t hash) {
-    for (size_t i = 0; i < g_registry.string_count; ++i) {
-        if (g_registry.strings[i].hash == hash) return &g_registry.strings[i];
+RegistryString* find_string(uint32_t hash) {
+    if (g_registry.string_index_size == 0) return nullptr;
+    const size_t mask = g_registry.string_index_size - 1;
+    for (size_t slot = string_key_hash(hash) & mask; g_registry.string_index[slot] != 0; slot = (slot + 1) & mask) {
+        RegistryString& s = g_registry.strings[g_registry.string_index[slot] - 1];
+        if (s.hash == hash) return &s;
     }
     return nullptr;
 }
@@ -308,11 +323,9 @@ void bind_u8_collection(uint32_t name_hash, uint32_t field_hash, uint8_t* data, 
 }
 
 void register_string(uint32_t hash, const char* text) {
-    for (size_t i = 0; i < g_registry.string_count; ++i) {
-        if (g_registry.strings[i].hash == hash) {
-            g_registry.strings[i].text = text;
-            return;
-        }
+    if (RegistryString* known = find_string(hash)) {
+        known->text = text;
+        return;
     }
     if (g_registry.string_count == g_registry.string_capacity) {
         size_t capacity = grown_capacity(g_registry.string_capacity, kRegistryStringInitialCapacity, sizeof(RegistryString));
@@ -323,7 +336,16 @@ void register_string(uint32_t hash, const char* text) {
         }
         g_registry.strings = static_cast<RegistryString*>(grown);
         g_registry.string_capacity = capacity;
+        if (!resize_index(&g_registry.string_index, &g_registry.string_index_size, capacity)) {
+            g_registry.failed = true;
+            return;
+        }
+        for (size_t i = 0; i < g_registry.string_count; ++i) {
+            index_insert(g_registry.string_index, g_registry.string_index_size,
+                         string_key_hash(g_registry.strings[i].hash), i);
+        }
     }
+    index_insert(g_registry.string_index, g_registry.string_index_size, string_key_hash(hash), g_registry.string_count);
     g_registry.strings[g_registry.string_count++] = RegistryString{hash, text};
 }
 
@@ -394,7 +416,7 @@ void write_int_element(uint32_t name_hash, uint32_t field_hash, int32_t index, i
         c = find_or_create_collection(name_hash, field_hash, kElementI32);
         if (c == nullptr) return;
     }
-    if (!ensure(c, static_cast<int64_t>(index) + 1)) return;
+    if (i >= c->count && !ensure(c, static_cast<int64_t>(index) + 1)) return;
     static_cast<int32_t*>(c->data)[i] = value;
 }
 
@@ -408,7 +430,8 @@ float read_f32_element(uint32_t name_hash, uint32_t field_hash, int32_t index) {
 void write_f32_element(uint32_t name_hash, uint32_t field_hash, int32_t index, float value) {
     if (index < 0) return;
     RegistryCollection* c = find_or_create_collection(name_hash, field_hash, kElementF32);
-    if (c == nullptr || !ensure(c, static_cast<int64_t>(index) + 1)) return;
+    if (c == nullptr) return;
+    if (static_cast<uint64_t>(index) >= c->count && !ensure(c, static_cast<int64_t>(index) + 1)) return;
     static_cast<float*>(c->data)[index] = value;
 }
 
@@ -459,12 +482,49 @@ char* text_copy(uint32_t text_hash) {
     return nullptr;
 }
 
+namespace {
+
+// The integer element a read answers: the i32 record's when the index is
+// within it, else the byte record's, else the 16-bit record's, else 0. The
+// three are looked up once for a whole copy.
+struct IntSource {
+    const RegistryCollection* i32;
+    const RegistryCollection* u8;
+    const RegistryCollection* i16;
+};
+
+IntSource int_source(uint32_t name_hash, uint32_t field_hash) {
+    return {find_collection(name_hash, field_hash, kElementI32), find_collection(name_hash, field_hash, kElementU8),
+            find_collection(name_hash, field_hash, kElementI16)};
+}
+
+int32_t int_at(const IntSource& s, int32_t index) {
+    if (index < 0) return 0;
+    const uint64_t i = static_cast<uint64_t>(index);
+    if (s.i32 && i < s.i32->count) return static_cast<const int32_t*>(s.i32->data)[i];
+    if (s.u8 && i < s.u8->count) return static_cast<const uint8_t*>(s.u8->data)[i];
+    if (s.i16 && i < s.i16->count) return static_cast<const int16_t*>(s.i16->data)[i];
+    return 0;
+}
+
+}  // namespace
+
 void text_copy_into(uint32_t dest_hash, int32_t dest_start, uint32_t source_hash, int32_t source_start,
                     int32_t count) {
     if (count <= 0) return;
     if (find_text_slot(source_hash) != nullptr) {
+        if (dest_hash == source_hash) {
+            // A copy within one slot may create or grow the record it reads.
+            for (int32_t i = 0; i < count; ++i) {
+                write_int_element(dest_hash, 0, dest_start + i, read_int_element(source_hash, 0, source_start + i));
+            }
+            return;
+        }
+        // Writes under another name never create, move or grow a record of
+        // the source, so its records are looked up once.
+        const IntSource source = int_source(source_hash, 0);
         for (int32_t i = 0; i < count; ++i) {
-            write_int_element(dest_hash, 0, dest_start + i, read_int_element(source_hash, 0, source_start + i));
+            write_int_element(dest_hash, 0, dest_start + i, int_at(source, source_start + i));
         }
         return;
     }
@@ -497,6 +557,9 @@ void registry_reset() {
     std::free(g_registry.strings);
     g_registry.strings = nullptr;
     g_registry.string_count = g_registry.string_capacity = 0;
+    std::free(g_registry.string_index);
+    g_registry.string_index = nullptr;
+    g_registry.string_index_size = 0;
     g_registry.failed = false;
     g_registry.failure_reported = false;
 }

@@ -79,6 +79,47 @@ TEST(MathHelpers, PolynomialsStayCloseToTheTrueFunctions) {
     for (float a : {1e-4f, 0.3f, 2.0f, 12345.0f}) EXPECT_NEAR(math_sqrt(a), std::sqrt(a), 1e-6 * std::sqrt(a) + 1e-7);
 }
 
+// The square root stops once a Newton step changes nothing, and the wrap
+// returns an angle already in range as it is. Both must give the bits of the
+// plain definitions: fourteen steps, and the full reduction.
+namespace {
+
+float sqrt_fourteen_steps(float a) {
+    if (a <= 0.0f) return 0.0f;
+    float b = a < 1.0f ? 1.0f : a;
+    for (int i = 0; i < 14; ++i) b = 0.5f * (b + a / b);
+    return b;
+}
+
+float wrap_full(float a) {
+    const int32_t q = static_cast<int32_t>(a / 360.0f);
+    a = a - static_cast<float>(q) * 360.0f;
+    if (a >= 180.0f) a = a - 360.0f;
+    if (a < -180.0f) a = a + 360.0f;
+    return a;
+}
+
+}  // namespace
+
+TEST(MathHelpers, ShortcutsGiveTheBitsOfTheFullDefinitions) {
+    int sqrt_wrong = 0;
+    int wrap_wrong = 0;
+    // Every 97th float from the smallest subnormal up to about 1.7e38, both signs.
+    for (uint32_t u = 1; u < 0x7F000000u; u += 97) {
+        for (uint32_t sign : {0u, 0x80000000u}) {
+            const float x = std::bit_cast<float>(u | sign);
+            if (bits(math_sqrt(x)) != bits(sqrt_fourteen_steps(x))) ++sqrt_wrong;
+            if (std::fabs(x) < 2.0e9f && bits(math_wrap180(x)) != bits(wrap_full(x))) ++wrap_wrong;
+        }
+    }
+    for (float x : {0.0f, -0.0f, 180.0f, -180.0f, std::nextafter(180.0f, 0.0f), std::nextafter(-180.0f, -200.0f),
+                    360.0f, -360.0f, 540.0f}) {
+        if (bits(math_wrap180(x)) != bits(wrap_full(x))) ++wrap_wrong;
+    }
+    EXPECT_EQ(sqrt_wrong, 0);
+    EXPECT_EQ(wrap_wrong, 0);
+}
+
 TEST(MathHelpersDeathTest, WrappingANaNAngleIsAFatalFault) {
     EXPECT_DEATH(math_wrap180(std::numeric_limits<float>::quiet_NaN()), "cannot be converted");
 }

@@ -252,3 +252,22 @@ TEST_F(Rig, PosingGerbilsBetweenStepsInAnyOrderChangesNothing) {
     }
     EXPECT_EQ(first_difference, plain.size()) << "the states differ from byte " << first_difference;
 }
+
+// A pose re-places only the limbs it turned after the first solve; solving
+// the whole rig again from the posed local transforms must then change no bit.
+TEST_F(Rig, AFullSolveAfterAPoseChangesNothing) {
+    simtest::make_world(8, 6);
+    int32_t compared = 0;
+    for (int32_t step = 0; step < 900; ++step) {
+        sim_step();
+        for (int32_t g = 0; g < 6; ++g) {
+            if (sim::mode[g] == 5) continue;
+            pose_rig(g);
+            const RigBits posed = rig_bits();
+            ASSERT_EQ(rig_solve(sim::gx[g], sim::hip_y[g], sim::pitch[g]), 1);
+            ASSERT_TRUE(rig_bits() == posed) << "step " << step << ": gerbil " << g;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 4000);
+}

@@ -205,6 +205,11 @@ TEST(FrameValidation, SpriteInstances) {
         {"one src size", false, 7, 5, 11},     {"scale x 0", false, 10, 0, 11},
         {"scale y 0", false, 11, 0, 11},       {"negative scale", false, 10, -1, 0},
         {"negative handle", true, 0, -7, 0},   {"rotation", false, 12, 720, 0},
+        // Large and tiny finite values are not mistaken for infinities.
+        {"largest x", false, 0, std::numeric_limits<float>::max(), 0},
+        {"lowest y", false, 1, std::numeric_limits<float>::lowest(), 0},
+        {"largest scale", false, 11, std::numeric_limits<float>::max(), 0},
+        {"subnormal rotation", false, 12, std::numeric_limits<float>::denorm_min(), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

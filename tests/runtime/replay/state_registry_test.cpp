@@ -277,3 +277,47 @@ TEST(RegistryLimits, EveryKeyFindsItsOwnRecordAcrossGrowthAndReset) {
     EXPECT_EQ(read_i32_scalar(0x30000u + 7), 42);
     registry_reset();
 }
+
+// A copy reads each element as read_int_element would: from the i32 record
+// while the index is inside it, then from a byte record under the same name.
+TEST_F(Registry, TextCopyIntoReadsPastAShortIntegerRecordFromItsByteTwin) {
+    const uint32_t source = name_hash("scratch.mixed");
+    const uint32_t dest = name_hash("scratch.out");
+    static uint8_t bytes[6] = {'a', 'b', 'c', 'd', 'e', 'f'};
+    bind_u8_collection(source, 0, bytes, 6);
+    write_int_element(dest, 0, 0, 0);  // dest exists before any i32 record of the source
+    static int32_t ints[2] = {'X', 'Y'};
+    bind_i32_collection(source, 0, ints, 2);
+    text_copy_into(dest, 0, source, 0, 7);
+    const int32_t expected[] = {'X', 'Y', 'c', 'd', 'e', 'f', 0};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(read_int_element(dest, 0, i), expected[i]) << i;
+}
+
+// Within one slot every element is read after the writes before it.
+TEST_F(Registry, TextCopyIntoWithinOneSlotSeesItsOwnWrites) {
+    const uint32_t slot = name_hash("scratch.self");
+    static uint8_t bytes[8] = {'a', 'b', 'c', 'd', 0, 0, 0, 0};
+    bind_u8_collection(slot, 0, bytes, 8);
+    text_copy_into(slot, 1, slot, 0, 4);  // a forward overlap repeats the first byte
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 5), "aaaaa");
+}
+
+TEST(RegistryLimits, EveryRegisteredTextIsFoundAcrossGrowthAndReplacement) {
+    registry_reset();
+    static const char kShort[] = "ab";
+    static const char kLong[] = "abcdef";
+    for (uint32_t i = 0; i < 3000; ++i) register_string(0x9000u + 17u * i, i % 2 ? kShort : kLong);
+    for (uint32_t i = 0; i < 3000; i += 3) register_string(0x9000u + 17u * i, kShort);
+    EXPECT_FALSE(registration_failed());
+    EXPECT_EQ(registry_string_count(), 3000u);
+    int wrong = 0;
+    for (uint32_t i = 0; i < 3000; ++i) {
+        const int32_t want = (i % 2 == 1 || i % 3 == 0) ? 2 : 6;
+        if (text_measure(0x9000u + 17u * i, kTextLength) != want) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(text_measure(0x9000u + 1u, kTextLength), 0);  // never registered
+    registry_reset();
+    EXPECT_EQ(text_measure(0x9000u, kTextLength), 0);
+    EXPECT_EQ(registry_string_count(), 0u);
+}
