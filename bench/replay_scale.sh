@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Replays at scale, through kelvra_replay as a user runs it (verify without
-# SDL; run on the game's window layer with a hidden window and no drawing),
-# each run timed and its peak memory taken with /usr/bin/time -v:
-#   1. plain headless ticking of a scripted session against verifying its
-#      recording, in the same run (ticks a second, times real time, ratio);
+# SDL), each run timed and its peak memory taken with /usr/bin/time -v:
+#   1. verifying a recording against plain headless ticking of the same
+#      frame records (kelvra_plain_ticks: the same passes and render-contract
+#      check, no state compared), in the same run; the opening of the file,
+#      which both include, is also timed alone (ticks a second, times real
+#      time, ratio);
 #   2. peak memory of verifying recordings of other lengths;
 #   3. peak memory of refusing a hostile file of nearly 256 MiB (one flat
 #      array of zeros: well-formed JSON, refused for its content).
@@ -16,6 +18,9 @@ shift $(($# < 2 ? $# : 2))
 memory_ticks=("$@")
 [ ${#memory_ticks[@]} -gt 0 ] || memory_ticks=(100000 1000000)
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$(cd "$build" && pwd)
+# The tools read the game's fonts and images from the working directory.
+cd "$root"
 tool="$build/tools/kelvra_replay"
 script="$root/tests/tools/fixtures/session.script"
 code="100CB01H^01S4021K346034"
@@ -41,15 +46,20 @@ record() {  # ticks file
 
 echo "== speed: $ticks ticks (real time is $((ticks / 60)) s at 60 Hz)"
 record "$ticks" "$work/session.json"
-plain=$(measure plain "$tool" run --ticks "$ticks" --script "$script" --code "$code")
+plain_tool="$build/bench/kelvra_plain_ticks"
+opened=$(measure opened "$plain_tool" "$work/session.json" 1)
+plain=$(measure plain "$plain_tool" "$work/session.json" "$ticks")
 verified=$(measure verified "$tool" verify "$work/session.json")
 [ "$(echo "$verified" | cut -d' ' -f4)" = 0 ] || { echo "FAIL: the recording did not verify" >&2; exit 1; }
-awk -v t="$ticks" -v p="$plain" -v v="$verified" -v bytes="$(stat -c %s "$work/session.json")" 'BEGIN {
-    split(p, a, " "); split(v, b, " ");
+[ "$(echo "$plain" | cut -d' ' -f4)" = 0 ] || { echo "FAIL: plain ticking stopped early" >&2; exit 1; }
+awk -v t="$ticks" -v o="$opened" -v p="$plain" -v v="$verified" -v bytes="$(stat -c %s "$work/session.json")" 'BEGIN {
+    split(o, z, " "); split(p, a, " "); split(v, b, " ");
     printf "recording  %.1f MB\n", bytes / 1e6;
+    printf "opening    %.2f s (file checks, main and the first tick), %d KB peak\n", z[2], z[3];
     printf "plain      %8.0f ticks/s = %6.0fx real time  (%.2f s, %d KB peak)\n", t / a[2], t / a[2] / 60, a[2], a[3];
     printf "verified   %8.0f ticks/s = %6.0fx real time  (%.2f s, %d KB peak)\n", t / b[2], t / b[2] / 60, b[2], b[3];
     printf "verification costs %.1f %% over plain ticking\n", (b[2] / a[2] - 1) * 100;
+    if (a[2] > z[2]) printf "ticking alone: plain %.0f ticks/s, verified %.0f ticks/s\n", t / (a[2] - z[2]), t / (b[2] - z[2]);
 }'
 rm -f "$work/session.json"
 

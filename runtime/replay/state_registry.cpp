@@ -44,6 +44,15 @@ struct Registry {
     // element (512 keys, then each pointer field), so most lookups ask for it
     // again. Records never move, and only a reset removes them.
     RegistryCollection* last_collection = nullptr;
+    // The key looked up last without a match, and the number of collection
+    // records at that time: while no record is added it still has none. (A
+    // byte buffer written as integers asks for an i32 record first, every
+    // element.) A reset empties it.
+    struct {
+        uint32_t name, field, type;
+        size_t records;
+        bool valid;
+    } last_miss = {};
 
     bool failed = false;
     bool failure_reported = false;
@@ -158,6 +167,11 @@ RegistryCollection* find_collection(uint32_t name, uint32_t field, uint32_t type
     if (RegistryCollection* c = g_registry.last_collection; c && c->name_hash == name && c->field_hash == field && c->type == type) {
         return c;
     }
+    const auto& miss = g_registry.last_miss;
+    if (miss.valid && miss.name == name && miss.field == field && miss.type == type &&
+        miss.records == g_registry.collection_count) {
+        return nullptr;
+    }
     constexpr size_t mask = kCollectionIndexSize - 1;
     for (size_t slot = collection_key_hash(name, field, type) & mask; g_registry.collection_index[slot] != 0;
          slot = (slot + 1) & mask) {
@@ -167,6 +181,7 @@ RegistryCollection* find_collection(uint32_t name, uint32_t field, uint32_t type
             return &c;
         }
     }
+    g_registry.last_miss = {name, field, type, g_registry.collection_count, true};
     return nullptr;
 }
 
@@ -547,6 +562,7 @@ void registry_reset() {
     std::memset(g_registry.collections, 0, sizeof g_registry.collections);
     std::memset(g_registry.collection_index, 0, sizeof g_registry.collection_index);
     g_registry.last_collection = nullptr;
+    g_registry.last_miss = {};
     g_registry.collection_count = 0;
     std::free(g_registry.scalars);
     g_registry.scalars = nullptr;

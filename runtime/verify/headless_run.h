@@ -28,6 +28,10 @@ struct HeadlessConfig {
     // The replay file's bytes, needed only while it opens.
     const uint8_t* replay_bytes;
     size_t replay_length;
+    // 0 verifies. N > 0 plays the recording's first N frame records through
+    // the same passes but compares no state (plain ticking, for measuring
+    // what verification costs); the run stops after tick N.
+    uint64_t unchecked_ticks = 0;
 };
 
 struct HeadlessOutcome {
