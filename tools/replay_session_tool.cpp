@@ -55,6 +55,7 @@
 
 #include "gfx_submit.h"
 #include "host_entry.h"
+#include "replay_usage.h"
 #include "session_recording.h"
 #include "state_snapshot_file.h"
 #include "state_slots.h"
@@ -88,15 +89,6 @@ struct ScriptState {
     ScriptPointer pointers[kScriptPointers];
     uint8_t keys[512];
 };
-
-int usage() {
-    std::fprintf(stderr,
-                 "usage: kelvra_replay record --ticks N --out FILE [--script FILE] [--code SAVE_CODE] "
-                 "[--state-out FILE] [--sidecar PATH]\n"
-                 "       kelvra_replay run --ticks N [--script FILE] [--code SAVE_CODE] [--state-out FILE]\n"
-                 "       kelvra_replay verify FILE [--state-out FILE] [--sidecar PATH]\n");
-    return 2;
-}
 
 // The whitespace-separated words of a script line, comment removed.
 std::vector<std::string> words_of(char* line) {
@@ -373,11 +365,11 @@ int scripted_session(int argc, char** argv, bool recording) {
         } else if (std::strcmp(argv[i], "--sidecar") == 0 && has_value && recording && argv[i + 1][0] != '\0') {
             sidecar = argv[++i];
         } else {
-            return usage();
+            return replay_tool_usage();
         }
     }
-    if (ticks < 1 || ticks > 1000000) return usage();
-    if (recording != (out != nullptr) || (out != nullptr && out[0] == '\0')) return usage();
+    if (ticks < 1 || ticks > 1000000) return replay_tool_usage();
+    if (recording != (out != nullptr) || (out != nullptr && out[0] == '\0')) return replay_tool_usage();
     // Whatever the user named is never removed: a path that cannot take the
     // recording is refused before the session runs, and an existing file is
     // replaced in one step only once the recording is complete.
@@ -440,5 +432,5 @@ int main(int argc, char** argv) {
     SDL_SetMainReady();
     if (argc >= 2 && std::strcmp(argv[1], "record") == 0) return scripted_session(argc, argv, true);
     if (argc >= 2 && std::strcmp(argv[1], "run") == 0) return scripted_session(argc, argv, false);
-    return usage();
+    return replay_tool_usage();
 }

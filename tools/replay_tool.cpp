@@ -37,21 +37,13 @@
 #include "divergence_report.h"
 #include "headless_run.h"
 #include "replay_import.h"
+#include "replay_usage.h"
 #include "state_snapshot_file.h"
 #include "verify_assets.h"
 
 namespace {
 
 constexpr const char* kSessionProgram = "kelvra_replay_session";
-
-int usage() {
-    std::fprintf(stderr,
-                 "usage: kelvra_replay record --ticks N --out FILE [--script FILE] [--code SAVE_CODE] "
-                 "[--state-out FILE] [--sidecar PATH]\n"
-                 "       kelvra_replay run --ticks N [--script FILE] [--code SAVE_CODE] [--state-out FILE]\n"
-                 "       kelvra_replay verify FILE [--state-out FILE] [--sidecar PATH]\n");
-    return 2;
-}
 
 // The folder holding this executable, with its trailing slash.
 std::string executable_folder() {
@@ -135,7 +127,7 @@ void log_divergence_report(const ReplayReceipt& r, const char* recording_path, c
 int verify(int argc, char** argv) {
     const char* state_out = nullptr;
     const char* sidecar = nullptr;
-    if (argc < 3) return usage();
+    if (argc < 3) return replay_tool_usage();
     for (int i = 3; i < argc; ++i) {
         const bool has_value = i + 1 < argc && argv[i + 1][0] != '\0';
         if (std::strcmp(argv[i], "--state-out") == 0 && has_value && state_out == nullptr) {
@@ -143,7 +135,7 @@ int verify(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--sidecar") == 0 && has_value && sidecar == nullptr) {
             sidecar = argv[++i];
         } else {
-            return usage();
+            return replay_tool_usage();
         }
     }
     char name[] = "kelvra_replay";
@@ -184,5 +176,5 @@ int main(int argc, char** argv) {
         return run_session(argv);
     }
     if (argc >= 2 && std::strcmp(argv[1], "verify") == 0) return verify(argc, argv);
-    return usage();
+    return replay_tool_usage();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "font_check.h"
+#include "font_request.h"
 #include "gfx_context.h"
 #include "gfx_texture_format.h"
 #include "kelvra_guest_abi.h"
@@ -301,17 +302,9 @@ bool gfx_font_info(int32_t handle, GfxFontInfo& info) {
 // ---- the guest's services ------------------------------------------------------------
 
 int32_t gfx_request_font(uint32_t path_key, int32_t logical_size) {
-    char* path = text_copy(path_key);
-    if (path == nullptr) return 0;
-    const int32_t handle = kelvra_load_font(path, logical_size);
-    std::free(path);
-    return handle;
+    return font_request_apply(path_key, logical_size, kelvra_load_font);
 }
 
 float gfx_measure_text(int32_t font, uint32_t text_key) {
-    char* text = text_copy(text_key);
-    if (text == nullptr) return 0.0f;
-    const float width = gfx_measure_text_bytes(font, text);
-    std::free(text);
-    return width;
+    return text_measure_apply(font, text_key, gfx_measure_text_bytes);
 }

@@ -91,14 +91,11 @@ protected:
     static void TearDownTestSuite() { fs::remove_all(g_root); }
 
     void SetUp() override {
-        SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
-        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
-        window = SDL_CreateWindow("device", kW, kH, SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        renderer = SDL_CreateRenderer(window, GetParam());
-        if (renderer == nullptr) GTEST_SKIP() << "no " << GetParam() << " renderer here: " << SDL_GetError();
-        ASSERT_TRUE(SDL_SetRenderLogicalPresentation(renderer, kW, kH, SDL_LOGICAL_PRESENTATION_LETTERBOX));
-        gfx_attach(window, renderer);
+        bool renderer_missing = false;
+        const std::string failure = open_gfx_window({"device", kW, kH, kW, kH, GetParam(), SDL_WINDOW_HIDDEN}, window,
+                                                    renderer, &renderer_missing);
+        if (renderer_missing) GTEST_SKIP() << failure;
+        ASSERT_EQ(failure, "");
         gfx_set_path_resolver(resolve);
         GfxDisplay d{};
         d.logical_width = d.native_width = d.drawable_width = d.viewport_width = kW;

@@ -145,14 +145,10 @@ protected:
     static void TearDownTestSuite() { fs::remove_all(g_root); }
 
     void SetUp() override {
-        SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
-        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
-        window = SDL_CreateWindow("test", kWindowW, kWindowH, 0);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        renderer = SDL_CreateRenderer(window, "software");
-        ASSERT_NE(renderer, nullptr) << SDL_GetError();
-        ASSERT_TRUE(SDL_SetRenderLogicalPresentation(renderer, kLogicalW, kLogicalH, SDL_LOGICAL_PRESENTATION_LETTERBOX));
-        gfx_attach(window, renderer);
+        bool renderer_missing = false;
+        ASSERT_EQ(open_gfx_window({"test", kWindowW, kWindowH, kLogicalW, kLogicalH, "software", 0}, window, renderer,
+                                  &renderer_missing),
+                  "");
         gfx_set_path_resolver(test_resolver);
         GfxDisplay d{};
         d.logical_width = kLogicalW;
@@ -968,20 +964,14 @@ class GfxOpenGl : public GfxRender {
 protected:
     int64_t max_texture = 0;
     void SetUp() override {
-        SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
-        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
-        window = SDL_CreateWindow("gl", kWindowW, kWindowH, SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        renderer = SDL_CreateRenderer(window, "opengl");
-        if (renderer == nullptr) {
-            SDL_DestroyWindow(window);
-            window = nullptr;
-            GTEST_SKIP() << "no OpenGL renderer here: " << SDL_GetError();
-        }
+        bool renderer_missing = false;
+        const std::string failure = open_gfx_window(
+            {"gl", kWindowW, kWindowH, kLogicalW, kLogicalH, "opengl", SDL_WINDOW_HIDDEN}, window, renderer,
+            &renderer_missing);
+        if (renderer_missing) GTEST_SKIP() << failure;
+        ASSERT_EQ(failure, "");
         max_texture =
             SDL_GetNumberProperty(SDL_GetRendererProperties(renderer), SDL_PROP_RENDERER_MAX_TEXTURE_SIZE_NUMBER, 0);
-        ASSERT_TRUE(SDL_SetRenderLogicalPresentation(renderer, kLogicalW, kLogicalH, SDL_LOGICAL_PRESENTATION_LETTERBOX));
-        gfx_attach(window, renderer);
         gfx_set_path_resolver(test_resolver);
         GfxDisplay d{};
         d.logical_width = d.native_width = d.drawable_width = d.viewport_width = kLogicalW;

@@ -48,14 +48,8 @@ protected:
     void SetUp() override {
         g_log.clear();
         SDL_SetLogOutputFunction(keep_log, nullptr);
-        SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
-        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
-        window = SDL_CreateWindow("overlay", kW, kH, 0);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        renderer = SDL_CreateRenderer(window, "software");
-        ASSERT_NE(renderer, nullptr) << SDL_GetError();
-        ASSERT_TRUE(SDL_SetRenderLogicalPresentation(renderer, kW, kH, SDL_LOGICAL_PRESENTATION_LETTERBOX));
-        gfx_attach(window, renderer);
+        bool renderer_missing = false;
+        ASSERT_EQ(open_gfx_window({"overlay", kW, kH, kW, kH, "software", 0}, window, renderer, &renderer_missing), "");
         GfxDisplay d{};
         d.logical_width = d.viewport_width = d.native_width = d.drawable_width = kW;
         d.logical_height = d.viewport_height = d.native_height = d.drawable_height = kH;
