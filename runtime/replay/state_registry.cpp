@@ -416,6 +416,14 @@ int32_t read_int_element(uint32_t name_hash, uint32_t field_hash, int32_t index)
 void write_int_element(uint32_t name_hash, uint32_t field_hash, int32_t index, int32_t value) {
     if (index < 0) return;
     const uint64_t i = static_cast<uint64_t>(index);
+    // The guest writes a collection element by element (512 keys every
+    // tick): the record written last answers without a call.
+    if (RegistryCollection* last = g_registry.last_collection; last && last->name_hash == name_hash &&
+                                                               last->field_hash == field_hash &&
+                                                               last->type == kElementI32 && i < last->count) {
+        static_cast<int32_t*>(last->data)[i] = value;
+        return;
+    }
     RegistryCollection* c = find_collection(name_hash, field_hash, kElementI32);
     if (c == nullptr) {
         if (RegistryCollection* bytes = find_collection(name_hash, field_hash, kElementU8)) {
