@@ -7,7 +7,8 @@
 #   - the time from starting the game to its first presented frame, with
 #     every image and font loaded and prepared for the window it is drawn
 #     in, for a new player (empty data home), on each renderer (median of 5
-#     starts, under openbox).
+#     starts, under openbox), with the executable started bare and as
+#     tools/play.sh starts it.
 #
 #   bench/frame_budget.sh [BUILD_DIR]      (default: build)
 #
@@ -35,10 +36,15 @@ done
 # about a second for each window change to be acknowledged, which no window
 # manager-less desktop ever does.
 echo "== start to the first drawn frame (median of 5, new player)"
+# Twice on each renderer: the executable started bare, and as tools/play.sh
+# starts it (with the process settings of tools/game_env.sh).
 for renderer in software opengl; do
-    SDL_VIDEO_DRIVER=x11 SDL_RENDER_DRIVER=$renderer under_x sh -c '
-        if command -v openbox >/dev/null; then openbox >/dev/null 2>&1 & wm=$!; sleep 0.5; fi
-        python3 "$1" "$2" 5; status=$?
-        [ -n "${wm:-}" ] && kill "$wm"
-        exit $status' sh "$root/bench/first_frame_time.py" "$game" | sed "s/^/$renderer: /"
+    for how in bare play.sh; do
+        SDL_VIDEO_DRIVER=x11 SDL_RENDER_DRIVER=$renderer under_x sh -c '
+            [ "$3" = play.sh ] && . "$4/tools/game_env.sh"
+            if command -v openbox >/dev/null; then openbox >/dev/null 2>&1 & wm=$!; sleep 0.5; fi
+            python3 "$1" "$2" 5; status=$?
+            [ -n "${wm:-}" ] && kill "$wm"
+            exit $status' sh "$root/bench/first_frame_time.py" "$game" "$how" "$root" | sed "s/^/$renderer, $how: /"
+    done
 done

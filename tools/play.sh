@@ -7,4 +7,5 @@ cd "$root"
 bash tools/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"${KELVRA_JOBS:-2}" --target tobrel_raroz
+source tools/game_env.sh
 exec build/runtime/tobrel_raroz "$@"

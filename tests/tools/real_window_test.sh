@@ -44,7 +44,7 @@ wait_for_line() {  # log, pattern: up to 20 s
 
 log="$home/game.log"
 export SDL_VIDEO_DRIVER=x11
-env -u XDG_DATA_HOME HOME="$home" KELVRA_CONSOLE_START_MINIMIZED=0 "$game" >"$log" 2>&1 &
+(. "$here/../../tools/game_env.sh" && exec env -u XDG_DATA_HOME HOME="$home" KELVRA_CONSOLE_START_MINIMIZED=0 "$game") >"$log" 2>&1 &
 pid=$!
 if ! wait_for_line "$log" "^Kelvra window presentation: mode=windowed logical="; then
     fail "the game never presented its window"
