@@ -46,7 +46,7 @@ record() {  # ticks file
 
 echo "== speed: $ticks ticks (real time is $((ticks / 60)) s at 60 Hz)"
 record "$ticks" "$work/session.json"
-plain_tool="$build/bench/kelvra_plain_ticks"
+plain_tool="$build/tools/kelvra_plain_ticks"
 opened=$(measure opened "$plain_tool" "$work/session.json" 1)
 plain=$(measure plain "$plain_tool" "$work/session.json" "$ticks")
 verified=$(measure verified "$tool" verify "$work/session.json")

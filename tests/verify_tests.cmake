@@ -8,5 +8,5 @@ gtest_discover_tests(kelvra_verify_tests DISCOVERY_TIMEOUT 60)
 
 add_test(NAME verify_tool_against_replay_mode
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tools/verify_tool.sh $<TARGET_FILE:kelvra_replay>
-          $<TARGET_FILE:kelvra_verify> ${CMAKE_SOURCE_DIR})
+          $<TARGET_FILE:kelvra_verify> ${CMAKE_SOURCE_DIR} $<TARGET_FILE:kelvra_plain_ticks>)
 set_tests_properties(verify_tool_against_replay_mode PROPERTIES TIMEOUT 300)

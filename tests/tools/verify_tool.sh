@@ -3,10 +3,12 @@
 # verify): a recorded session verifies with both, to the state the recorder
 # ended with; a recording with a wrong checkpoint, a wrong final digest or a
 # foreign identity fails in both with the same receipt and exit code.
+# Plain ticking (kelvra_plain_ticks) plays the wrong checkpoint to its end,
+# since it compares no state, but still refuses the foreign identity.
 #
-#   verify_tool.sh KELVRA_REPLAY KELVRA_VERIFY SOURCE_DIR
+#   verify_tool.sh KELVRA_REPLAY KELVRA_VERIFY SOURCE_DIR KELVRA_PLAIN_TICKS
 set -euo pipefail
-replay=$1 verify=$2 src=$3
+replay=$1 verify=$2 src=$3 plain=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$src"  # the asset root of kelvra_replay run from the build tree
@@ -61,6 +63,15 @@ PY
 both "$work/checkpoint.json" 251 "code=replay_diverged tick=256 interval_start=1"
 both "$work/final.json" 251 "code=replay_diverged tick=600 interval_start=513"
 both "$work/identity.json" 255 "code=identity_mismatch"
+
+"$plain" "$work/checkpoint.json" 600 2>"$work/plain.log" || { cat "$work/plain.log" >&2; fail "plain ticking stopped on the wrong checkpoint"; }
+set +e
+"$plain" "$work/identity.json" 600 2>"$work/plain.log"
+got=$?
+set -e
+[[ $got == 1 ]] || fail "plain ticking of a foreign identity exited $got, expected 1"
+grep -q "identity" "$work/plain.log" || fail "plain ticking did not name the identity: $(tail -2 "$work/plain.log")"
+echo "  plain ticking: wrong checkpoint played to tick 600, foreign identity refused"
 
 widths=$("$verify" --text-widths --assets "$src" 2>/dev/null)
 [[ $widths =~ ^[0-9a-f]{64}$ ]] || fail "no text widths digest: '$widths'"

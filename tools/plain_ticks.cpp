@@ -5,7 +5,8 @@
 // against verifying the same file. The file is opened and checked as for
 // verification, so TICKS = 1 measures the opening alone. Assets (fonts for
 // text widths, images for sprite requests) are read from the working
-// directory, as kelvra_replay does from a source tree.
+// directory, as kelvra_replay does from a source tree. Exits 0 when every
+// tick ran, 1 when the file was refused or the guest stopped, 2 on bad arguments.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +41,8 @@ int main(int argc, char** argv) {
     std::free(replay.bytes);
     replay_close();
     if (run.status != kHeadlessStop || run.entry_code != 0) {
-        std::fprintf(stderr, "kelvra_plain_ticks: stopped with status %d, entry code %d\n", run.status, run.entry_code);
+        std::fprintf(stderr, "kelvra_plain_ticks: stopped with status %d, entry code %d: %s (%s)\n", run.status,
+                     run.entry_code, run.receipt.code, run.receipt.diagnostic);
         return 1;
     }
     return 0;
