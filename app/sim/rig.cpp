@@ -1,6 +1,7 @@
 // The shared 18-bone skeleton: setup, forward kinematics, and posing it for
 // one gerbil (body from its slots, legs by two-bone inverse kinematics
 // towards its feet, or the climbing cycle on a tube).
+#include <bit>
 #include <initializer_list>
 
 #include "sim/sim_internal.h"
@@ -121,31 +122,51 @@ int32_t rig_set_local(int32_t bone, float x, float y, float angle) {
 
 namespace {
 
-// Forward kinematics over the bones whose bit is set in `changed` and every
-// bone below them; the others keep the world transform the last solve gave
-// them. A parent's cosine and sine are worked out once for all its children
-// (the roots share the rig's frame). Returns 0, changing nothing, when the
-// rig is malformed.
-int32_t place_bones(uint32_t changed, float rx, float ry, float ra) {
+// The cosine and sine of the frames bones hang from (each bone's world angle,
+// and the rig's own frame for the roots), kept for one pose across its
+// solves: a frame whose angle has the same bits as when they were worked out
+// gives the same values again.
+struct FrameTrig {
+    static constexpr int32_t kRootFrame = kMaxBones;
+    uint32_t angle_bits[kMaxBones + 1];
+    float cosine[kMaxBones + 1];
+    float sine[kMaxBones + 1];
+    bool known[kMaxBones + 1] = {};
+
+    void of(int32_t frame, float angle, float* c, float* sn) {
+        const uint32_t bits = std::bit_cast<uint32_t>(angle);
+        if (!known[frame] || angle_bits[frame] != bits) {
+            angle_bits[frame] = bits;
+            cosine[frame] = math_cos(angle);
+            sine[frame] = math_sin(angle);
+            known[frame] = true;
+        }
+        *c = cosine[frame];
+        *sn = sine[frame];
+    }
+};
+
+// Forward kinematics over the bones whose bit is set in `which`, and, with
+// `and_below`, every bone hanging from one of them; the others keep the
+// world transform the last solve gave them. Returns 0, changing nothing,
+// when the rig is malformed.
+int32_t place_bones(uint32_t which, bool and_below, float rx, float ry, float ra, FrameTrig& trig) {
     const int32_t n = rig::count;
     if (n < 0 || n > kMaxBones) return 0;
     for (int32_t j = 0; j < n; ++j) {
         if (bones::parent[j] < -1 || bones::parent[j] >= j) return 0;
     }
-    constexpr int32_t kRootFrame = kMaxBones;
-    float cosine[kMaxBones + 1];
-    float sine[kMaxBones + 1];
-    bool known[kMaxBones + 1] = {};
     uint32_t placed = 0;
     for (int32_t j = 0; j < n; ++j) {
         const int32_t p = bones::parent[j];
         const uint32_t bit = 1u << j;
-        if ((changed & bit) == 0 && (p < 0 || (placed & (1u << p)) == 0)) continue;
+        const bool below_placed = and_below && p >= 0 && (placed & (1u << p)) != 0;
+        if ((which & bit) == 0 && !below_placed) continue;
         placed |= bit;
         float bx = rx;
         float by = ry;
         float a;
-        int32_t frame = kRootFrame;
+        int32_t frame = FrameTrig::kRootFrame;
         if (p < 0) {
             a = math_wrap180(ra);
         } else {
@@ -154,13 +175,9 @@ int32_t place_bones(uint32_t changed, float rx, float ry, float ra) {
             a = bones::world_angle[p];
             frame = p;
         }
-        if (!known[frame]) {
-            cosine[frame] = math_cos(a);
-            sine[frame] = math_sin(a);
-            known[frame] = true;
-        }
-        const float c = cosine[frame];
-        const float sn = sine[frame];
+        float c;
+        float sn;
+        trig.of(frame, a, &c, &sn);
         bones::world_x[j] = bx + bones::local_x[j] * c - sn * bones::local_y[j];
         bones::world_y[j] = by + sn * bones::local_x[j] + bones::local_y[j] * c;
         bones::world_angle[j] = math_wrap180(a + bones::local_angle[j]);
@@ -175,9 +192,23 @@ constexpr uint32_t bone_bits(std::initializer_list<int32_t> list) {
     return bits;
 }
 
+// The skeleton rig_setup builds, bone by bone: each bone's parent.
+constexpr int32_t kSkeletonParents[18] = {-1, 0, 1, 2, 2, 0, 5, 6, 0, 8, 9, 0, 11, 12, 1, 14, 1, 16};
+
+bool standard_skeleton() {
+    if (rig::count != 18) return false;
+    for (int32_t j = 0; j < 18; ++j) {
+        if (bones::parent[j] != kSkeletonParents[j]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-int32_t rig_solve(float rx, float ry, float ra) { return place_bones(kEveryBone, rx, ry, ra); }
+int32_t rig_solve(float rx, float ry, float ra) {
+    FrameTrig trig;
+    return place_bones(kEveryBone, false, rx, ry, ra, trig);
+}
 
 void leg_solve(int32_t r, int32_t k, float upper, float lower, float tx, float ty, float bend, float lo1,
                float hi1, float lo2, float hi2) {
@@ -224,9 +255,14 @@ void pose_rig(int32_t g) {
     set_local_position(15, 7.0f * s, 0.0f);
     set_local_position(16, -3.0f * s, 6.0f * s);
     set_local_position(17, 7.0f * s, 0.0f);
-    rig_solve(sim::gx[g], sim::hip_y[g], sim::pitch[g]);
+    const float rx = sim::gx[g];
+    const float ry = sim::hip_y[g];
+    const float ra = sim::pitch[g];
+    FrameTrig trig;
 
     if (sim::mode[g] == kModeClimb) {
+        // The climbing cycle sets every limb angle from the step alone, so
+        // one solve places the whole rig.
         const float t = static_cast<float>(sim::tick) * 30.0f;
         set_local_angle(8, 55.0f + 25.0f * math_sin(t));
         set_local_angle(11, 55.0f + 25.0f * math_sin(t + 180.0f));
@@ -238,39 +274,45 @@ void pose_rig(int32_t g) {
         set_local_angle(16, 120.0f + 30.0f * math_sin(t + 270.0f));
         set_local_angle(15, -70.0f);
         set_local_angle(17, -70.0f);
-    } else {
-        const int32_t fb = g * 4;
-        const float heel = cfg::heel_off * s;
-        const float paw = cfg::paw_off * s;
-        leg_solve(11, 12, 8.0f * s, 7.5f * s, foot_pos_x(fb + 1), foot_pos_y(fb + 1) - heel, 1.0f, cfg::thigh_lo,
-                  cfg::thigh_hi, cfg::knee_lo, cfg::knee_hi);
-        leg_solve(8, 9, 8.0f * s, 7.5f * s, foot_pos_x(fb + 0), foot_pos_y(fb + 0) - heel, 1.0f, cfg::thigh_lo,
-                  cfg::thigh_hi, cfg::knee_lo, cfg::knee_hi);
-        float bx = foot_pos_x(fb + 3);
-        float by = foot_pos_y(fb + 3) - paw;
-        float ax = foot_pos_x(fb + 2);
-        float ay = foot_pos_y(fb + 2) - paw;
-        if (sim::hold_fore[g] == 1 && rig::count > 2) {
-            // Held paws: in front of the chest when rearing up, else at the mouth.
-            if (sim::pose_override[g] == kPoseRearUp) {
-                bone_point(1, 2.0f * s, 9.0f * s, &bx, &by);
-                bone_point(1, 4.0f * s, 9.0f * s, &ax, &ay);
-            } else {
-                bone_point(2, 11.0f * s, 7.0f * s, &bx, &by);
-                bone_point(2, 13.0f * s, 7.0f * s, &ax, &ay);
-            }
-        }
-        leg_solve(16, 17, 7.0f * s, 7.5f * s, bx, by, -1.0f, cfg::shoulder_lo, cfg::shoulder_hi, cfg::elbow_lo,
-                  cfg::elbow_hi);
-        leg_solve(14, 15, 7.0f * s, 7.5f * s, ax, ay, -1.0f, cfg::shoulder_lo, cfg::shoulder_hi, cfg::elbow_lo,
-                  cfg::elbow_hi);
-        // Only the limbs turned since the solve above move: place them and
-        // what hangs from them, and leave the trunk, head and tail as they are.
-        place_bones(bone_bits({8, 9, 11, 12, 14, 15, 16, 17}), sim::gx[g], sim::hip_y[g], sim::pitch[g]);
-        hind_foot_angle(g, 0, 10);
-        hind_foot_angle(g, 1, 13);
-        place_bones(bone_bits({10, 13}), sim::gx[g], sim::hip_y[g], sim::pitch[g]);
+        place_bones(kEveryBone, false, rx, ry, ra, trig);
         return;
     }
-    rig_solve(sim::gx[g], sim::hip_y[g], sim::pitch[g]);
+
+    // The legs reach for the feet from where the hips and shoulders are:
+    // first place the trunk, head, ears, tail and the limb roots (the joints
+    // below the roots are placed once the legs are turned). A rig that is not
+    // the standard skeleton is placed whole.
+    const bool standard = standard_skeleton();
+    place_bones(standard ? bone_bits({0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 14, 16}) : kEveryBone, false, rx, ry, ra, trig);
+    const int32_t fb = g * 4;
+    const float heel = cfg::heel_off * s;
+    const float paw = cfg::paw_off * s;
+    leg_solve(11, 12, 8.0f * s, 7.5f * s, foot_pos_x(fb + 1), foot_pos_y(fb + 1) - heel, 1.0f, cfg::thigh_lo,
+              cfg::thigh_hi, cfg::knee_lo, cfg::knee_hi);
+    leg_solve(8, 9, 8.0f * s, 7.5f * s, foot_pos_x(fb + 0), foot_pos_y(fb + 0) - heel, 1.0f, cfg::thigh_lo,
+              cfg::thigh_hi, cfg::knee_lo, cfg::knee_hi);
+    float bx = foot_pos_x(fb + 3);
+    float by = foot_pos_y(fb + 3) - paw;
+    float ax = foot_pos_x(fb + 2);
+    float ay = foot_pos_y(fb + 2) - paw;
+    if (sim::hold_fore[g] == 1 && rig::count > 2) {
+        // Held paws: in front of the chest when rearing up, else at the mouth.
+        if (sim::pose_override[g] == kPoseRearUp) {
+            bone_point(1, 2.0f * s, 9.0f * s, &bx, &by);
+            bone_point(1, 4.0f * s, 9.0f * s, &ax, &ay);
+        } else {
+            bone_point(2, 11.0f * s, 7.0f * s, &bx, &by);
+            bone_point(2, 13.0f * s, 7.0f * s, &ax, &ay);
+        }
+    }
+    leg_solve(16, 17, 7.0f * s, 7.5f * s, bx, by, -1.0f, cfg::shoulder_lo, cfg::shoulder_hi, cfg::elbow_lo,
+              cfg::elbow_hi);
+    leg_solve(14, 15, 7.0f * s, 7.5f * s, ax, ay, -1.0f, cfg::shoulder_lo, cfg::shoulder_hi, cfg::elbow_lo,
+              cfg::elbow_hi);
+    // Only the limbs turned since then move: place them and what hangs from
+    // them, and leave the trunk, head and tail as they are.
+    place_bones(bone_bits({8, 9, 11, 12, 14, 15, 16, 17}), true, rx, ry, ra, trig);
+    hind_foot_angle(g, 0, 10);
+    hind_foot_angle(g, 1, 13);
+    place_bones(bone_bits({10, 13}), true, rx, ry, ra, trig);
 }
