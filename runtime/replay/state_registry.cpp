@@ -116,6 +116,12 @@ bool resize_index(uint32_t** index, size_t* index_size, size_t capacity) {
     return true;
 }
 
+void release_index(uint32_t** index, size_t* index_size) {
+    std::free(*index);
+    *index = nullptr;
+    *index_size = 0;
+}
+
 uint32_t string_key_hash(uint32_t hash) { return hash * 0x9E3779B1u; }
 
 RegistryScalar* find_scalar(uint32_t hash, uint32_t type) {
@@ -575,15 +581,11 @@ void registry_reset() {
     std::free(g_registry.scalars);
     g_registry.scalars = nullptr;
     g_registry.scalar_count = g_registry.scalar_capacity = 0;
-    std::free(g_registry.scalar_index);
-    g_registry.scalar_index = nullptr;
-    g_registry.scalar_index_size = 0;
+    release_index(&g_registry.scalar_index, &g_registry.scalar_index_size);
     std::free(g_registry.strings);
     g_registry.strings = nullptr;
     g_registry.string_count = g_registry.string_capacity = 0;
-    std::free(g_registry.string_index);
-    g_registry.string_index = nullptr;
-    g_registry.string_index_size = 0;
+    release_index(&g_registry.string_index, &g_registry.string_index_size);
     g_registry.failed = false;
     g_registry.failure_reported = false;
 }

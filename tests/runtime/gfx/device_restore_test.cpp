@@ -97,14 +97,7 @@ protected:
         if (renderer_missing) GTEST_SKIP() << failure;
         ASSERT_EQ(failure, "");
         gfx_set_path_resolver(resolve);
-        GfxDisplay d{};
-        d.logical_width = d.native_width = d.drawable_width = d.viewport_width = kW;
-        d.logical_height = d.native_height = d.drawable_height = d.viewport_height = kH;
-        d.safe_width = kW;
-        d.safe_height = kH;
-        d.generation = d.density_generation = 1;
-        d.measured = true;
-        gfx_set_display(d);
+        set_window_sized_display(kW, kH);
         sprite = gfx_load_sprite("assets/halves.png", 40, 40);
         ASSERT_GT(sprite, 0);
         font = kelvra_load_font("assets/font.ttf", 24);

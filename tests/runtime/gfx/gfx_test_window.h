@@ -45,6 +45,19 @@ inline std::string open_gfx_window(const GfxTestWindowSpec& spec, SDL_Window*& w
     return "";
 }
 
+// Tells graphics the display is the window itself: logical, native, drawable
+// and viewport sizes all (w, h), the whole of it safe, at density 1.
+inline void set_window_sized_display(int w, int h) {
+    GfxDisplay d{};
+    d.logical_width = d.native_width = d.drawable_width = d.viewport_width = w;
+    d.logical_height = d.native_height = d.drawable_height = d.viewport_height = h;
+    d.safe_width = static_cast<float>(w);
+    d.safe_height = static_cast<float>(h);
+    d.generation = d.density_generation = 1;
+    d.measured = true;
+    gfx_set_display(d);
+}
+
 inline void close_gfx_window(SDL_Window*& window, SDL_Renderer*& renderer) {
     gfx_shutdown();
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);

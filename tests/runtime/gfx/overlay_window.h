@@ -50,14 +50,7 @@ protected:
         SDL_SetLogOutputFunction(keep_log, nullptr);
         bool renderer_missing = false;
         ASSERT_EQ(open_gfx_window({"overlay", kW, kH, kW, kH, "software", 0}, window, renderer, &renderer_missing), "");
-        GfxDisplay d{};
-        d.logical_width = d.viewport_width = d.native_width = d.drawable_width = kW;
-        d.logical_height = d.viewport_height = d.native_height = d.drawable_height = kH;
-        d.safe_width = kW;
-        d.safe_height = kH;
-        d.generation = d.density_generation = 1;
-        d.measured = true;
-        gfx_set_display(d);
+        set_window_sized_display(kW, kH);
         gfx_start(nullptr);
     }
     void TearDown() override {
