@@ -1,6 +1,7 @@
 #include "replay_import.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,22 @@ const char* replay_path_from_arguments(int argc, char** argv, bool* failed) {
         }
     }
     return path;
+}
+
+// The whole file is walked several times while it is checked; on 4 KiB pages
+// every pass misses the TLB once a page, which costs more than the walk
+// itself on virtual machines. A buffer of at least one huge page is
+// therefore aligned to one and offered to the kernel for huge pages (a
+// hint: without them it is ordinary memory). Released with free.
+constexpr size_t kHugePage = size_t{1} << 21;
+
+uint8_t* allocate_file_buffer(size_t size) {
+    if (size < kHugePage) return static_cast<uint8_t*>(std::malloc(size));
+    const size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
+    void* p = nullptr;
+    if (posix_memalign(&p, kHugePage, rounded) != 0) return nullptr;
+    madvise(p, rounded, MADV_HUGEPAGE);
+    return static_cast<uint8_t*>(p);
 }
 
 }  // namespace
@@ -84,7 +101,7 @@ const char* replay_import(int argc, char** argv, const char* import_error, const
         std::fclose(file);
         return "Kelvra could not rewind the packaged replay file";
     }
-    uint8_t* bytes = static_cast<uint8_t*>(std::malloc(size));
+    uint8_t* bytes = allocate_file_buffer(size);
     if (bytes == nullptr) {
         std::fclose(file);
         return "Kelvra could not allocate the packaged replay file";

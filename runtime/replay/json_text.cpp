@@ -8,6 +8,52 @@
 
 namespace {
 
+// --- Known container ends ---
+//
+// Reading a document asks for the end of the same containers again and
+// again: an array is counted, then walked; an object's members are walked to
+// check it, then the object is stepped over to reach the next element. Each
+// of those would scan every byte inside. So the ends found are remembered:
+//   - the root and the values directly inside it, with their element counts,
+//     as the validator finds them (a handful, so counting the top-level
+//     arrays costs nothing);
+//   - the containers scanned or walked to their end since, in a small table
+//     indexed by their address (nearby values never share an entry).
+// Validating a text forgets everything known of the text before.
+struct KnownEnd {
+    const char* at;
+    const char* end;     // one past the container
+    const char* bound;   // the end of the text it was found in
+    size_t count;        // elements (of an array) or members; kUnknownCount when not counted
+};
+constexpr size_t kUnknownCount = SIZE_MAX;
+constexpr size_t kOuterEnds = 32;
+constexpr size_t kRecentEnds = 256;
+
+thread_local KnownEnd g_outer[kOuterEnds];
+thread_local size_t g_outer_count = 0;
+thread_local KnownEnd g_recent[kRecentEnds];
+
+size_t recent_slot(const char* at) { return (reinterpret_cast<uintptr_t>(at) >> 2) % kRecentEnds; }
+
+const KnownEnd* known_end(const char* at, const char* bound) {
+    const KnownEnd& recent = g_recent[recent_slot(at)];
+    if (recent.at == at && recent.bound == bound) return &recent;
+    for (size_t i = 0; i < g_outer_count; ++i) {
+        if (g_outer[i].at == at && g_outer[i].bound == bound) return &g_outer[i];
+    }
+    return nullptr;
+}
+
+void remember_end(const char* at, const char* end, const char* bound, size_t count) {
+    g_recent[recent_slot(at)] = KnownEnd{at, end, bound, count};
+}
+
+void forget_ends() {
+    g_outer_count = 0;
+    for (KnownEnd& k : g_recent) k = KnownEnd{};
+}
+
 // The validator's view of the text: `length` bytes followed by one zero
 // byte, as cJSON is handed them (the zero byte is part of its buffer).
 struct Scan {
@@ -99,13 +145,23 @@ size_t leaf_by_cjson(Scan& s, size_t offset) {
 
 bool value_at(Scan& s, size_t* offset);
 
+// The root and the containers directly inside it are remembered with their
+// element counts.
+void remember_outer(const Scan& s, size_t start, size_t end, size_t count) {
+    if (s.depth > 1 || g_outer_count == kOuterEnds) return;
+    const char* text = reinterpret_cast<const char*>(s.text);
+    g_outer[g_outer_count++] = KnownEnd{text + start, text + end, text + (s.size - 1), count};
+}
+
 bool array_at(Scan& s, size_t* offset) {
     if (s.depth >= CJSON_NESTING_LIMIT) return false;
     ++s.depth;
+    size_t count = 0;
     size_t at = skip_whitespace(s, *offset + 1);
     if (byte_at(s, at) != ']') {
         for (;;) {
             if (!value_at(s, &at)) return false;
+            ++count;
             at = skip_whitespace(s, at);
             if (byte_at(s, at) != ',' || at + 1 >= s.size) break;
             at = skip_whitespace(s, at + 1);
@@ -113,6 +169,7 @@ bool array_at(Scan& s, size_t* offset) {
         if (byte_at(s, at) != ']' || at + 1 >= s.size) return false;
     }
     --s.depth;
+    remember_outer(s, *offset, at + 1, count);
     *offset = at + 1;
     return true;
 }
@@ -120,9 +177,11 @@ bool array_at(Scan& s, size_t* offset) {
 bool object_at(Scan& s, size_t* offset) {
     if (s.depth >= CJSON_NESTING_LIMIT) return false;
     ++s.depth;
+    size_t count = 0;
     size_t at = skip_whitespace(s, *offset + 1);
     if (byte_at(s, at) != '}') {
         for (;;) {
+            ++count;
             if (byte_at(s, at) != '"') return false;
             size_t n = plain_string(s, at);
             if (n == 0) n = leaf_by_cjson(s, at);
@@ -138,6 +197,7 @@ bool object_at(Scan& s, size_t* offset) {
         if (byte_at(s, at) != '}' || at + 1 >= s.size) return false;
     }
     --s.depth;
+    remember_outer(s, *offset, at + 1, count);
     *offset = at + 1;
     return true;
 }
@@ -145,15 +205,15 @@ bool object_at(Scan& s, size_t* offset) {
 // One value at *offset (cJSON's order of tests); *offset moves past it.
 bool value_at(Scan& s, size_t* offset) {
     const size_t at = *offset;
-    if (literal_at(s, at, "null") || literal_at(s, at, "true")) {
+    const unsigned char c = byte_at(s, at);
+    if ((c == 'n' && literal_at(s, at, "null")) || (c == 't' && literal_at(s, at, "true"))) {
         *offset = at + 4;
         return true;
     }
-    if (literal_at(s, at, "false")) {
+    if (c == 'f' && literal_at(s, at, "false")) {
         *offset = at + 5;
         return true;
     }
-    const unsigned char c = byte_at(s, at);
     if (at + 1 >= s.size) return false;
     size_t n = 0;
     if (c == '"') {
@@ -207,16 +267,27 @@ const char* string_end(const char* p, const char* end) {
     return p + 1;
 }
 
-const char* container_end(const char* p, const char* end) {
+// One past the container at `start`, counting its elements (or members) on
+// the way; remembered for the next time it is asked for.
+const char* container_end(const char* start, const char* end) {
+    if (const KnownEnd* known = known_end(start, end)) return known->end;
     size_t depth = 0;
-    for (; p < end; ++p) {
+    size_t commas = 0;
+    bool empty = true;
+    for (const char* p = start; p < end; ++p) {
         const char c = *p;
+        if (static_cast<unsigned char>(c) > 32 && depth == 1 && c != ']' && c != '}') empty = false;
         if (c == '"') {
             p = string_end(p, end) - 1;
         } else if (c == '[' || c == '{') {
             ++depth;
         } else if (c == ']' || c == '}') {
-            if (--depth == 0) return p + 1;
+            if (--depth == 0) {
+                remember_end(start, p + 1, end, empty ? 0 : commas + 1);
+                return p + 1;
+            }
+        } else if (c == ',' && depth == 1) {
+            ++commas;
         }
     }
     return end;
@@ -227,6 +298,7 @@ const char* container_end(const char* p, const char* end) {
 JsonValidation json_text_validate(const char* text, size_t length) {
     JsonValidation result{JsonValidity::kInvalid, nullptr, nullptr};
     Scan s{reinterpret_cast<const unsigned char*>(text), length + 1, 0, false};
+    forget_ends();
     size_t at = 0;
     // cJSON steps over a UTF-8 byte order mark at the start.
     if (s.size > 4 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) at = 3;
@@ -235,13 +307,19 @@ JsonValidation json_text_validate(const char* text, size_t length) {
     bool valid = false;
     const bool out_of_memory = watching_allocations([&] { valid = value_at(s, &at); });
     if (out_of_memory) {
+        forget_ends();
         result.validity = JsonValidity::kOutOfMemory;
         return result;
     }
-    if (!valid || at > length) return result;
+    if (!valid || at > length) {
+        forget_ends();
+        return result;
+    }
     result.validity = JsonValidity::kValid;
     result.root = text + root;
     result.value_end = text + at;
+    // Values are walked within the root value, which ends here.
+    for (size_t i = 0; i < g_outer_count; ++i) g_outer[i].bound = result.value_end;
     return result;
 }
 
@@ -302,16 +380,23 @@ JsonValue json_next(JsonValue element) {
 }
 
 size_t json_count(JsonValue array, size_t limit) {
+    if (json_kind(array) == JsonKind::kArray) {
+        const KnownEnd* known = known_end(array.at, array.end);
+        if (known != nullptr && known->count != kUnknownCount) return known->count <= limit ? known->count : limit + 1;
+    }
     size_t n = 0;
     for (JsonValue e = json_first(array); e.at != nullptr && n <= limit; e = json_next(e)) ++n;
     return n;
 }
 
 JsonMember json_first_member(JsonValue object) {
-    JsonMember m{{nullptr, object.end}, {nullptr, object.end}};
+    JsonMember m{{nullptr, object.end}, {nullptr, object.end}, object.at};
     if (json_kind(object) != JsonKind::kObject) return m;
     const char* p = skip_space(object.at + 1, object.end);
-    if (p >= object.end || *p != '"') return m;
+    if (p >= object.end || *p != '"') {
+        if (p < object.end) remember_end(object.at, p + 1, object.end, 0);
+        return m;
+    }
     m.name = {p, object.end};
     const char* colon = skip_space(string_end(p, object.end), object.end);
     m.value = {skip_space(colon + 1, object.end), object.end};
@@ -319,11 +404,15 @@ JsonMember json_first_member(JsonValue object) {
 }
 
 JsonMember json_next_member(JsonMember member) {
-    JsonMember m{{nullptr, member.value.end}, {nullptr, member.value.end}};
+    JsonMember m{{nullptr, member.value.end}, {nullptr, member.value.end}, member.object};
     if (member.value.at == nullptr) return m;
     const char* end = member.value.end;
     const char* p = skip_space(json_value_end(member.value), end);
-    if (p >= end || *p != ',') return m;
+    if (p >= end || *p != ',') {
+        // The walk has reached the closing brace: the object ends after it.
+        if (p < end) remember_end(member.object, p + 1, end, kUnknownCount);
+        return m;
+    }
     p = skip_space(p + 1, end);
     m.name = {p, end};
     const char* colon = skip_space(string_end(p, end), end);
@@ -339,8 +428,24 @@ JsonValue json_member(JsonValue object, const char* name) {
 }
 
 double json_number(JsonValue v) {
-    // As cJSON reads a number: the bytes that may belong to one (at most
-    // 63), the decimal point made the locale's, then strtod.
+    // Most numbers of a replay are short integers: up to 15 digits are exact
+    // in a double, so they are what strtod would make of them.
+    {
+        const char* p = v.at;
+        const bool negative = p < v.end && *p == '-';
+        if (negative) ++p;
+        int64_t whole = 0;
+        int digits = 0;
+        for (; p < v.end && is_digit(static_cast<unsigned char>(*p)) && digits <= 15; ++p, ++digits) {
+            whole = whole * 10 + (*p - '0');
+        }
+        if (digits > 0 && digits <= 15 && (p == v.end || !number_byte(static_cast<unsigned char>(*p)))) {
+            const double magnitude = static_cast<double>(whole);
+            return negative ? -magnitude : magnitude;
+        }
+    }
+    // Otherwise as cJSON reads a number: the bytes that may belong to one
+    // (at most 63), the decimal point made the locale's, then strtod.
     char digits[64];
     const char point = std::localeconv()->decimal_point[0];
     size_t n = 0;

@@ -53,10 +53,13 @@ JsonValue json_next(JsonValue element);
 // when only a bound is checked.
 size_t json_count(JsonValue array, size_t limit);
 
-// One member of an object: its name as a value (a string) and its value.
+// One member of an object: its name as a value (a string) and its value,
+// and the object it belongs to (whose end is remembered once a walk of its
+// members reaches it).
 struct JsonMember {
     JsonValue name;
     JsonValue value;
+    const char* object;
 };
 // The first member of an object (absent name when empty) and the next one.
 JsonMember json_first_member(JsonValue object);

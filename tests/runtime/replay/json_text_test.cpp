@@ -6,6 +6,8 @@
 
 #include <cjson/cJSON.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -98,6 +100,72 @@ TEST(JsonText, ReadsStringsNumbersAndMembersAsCJson) {
     EXPECT_EQ(json_count(json_member(root, "deep"), 10), 2u);
     EXPECT_EQ(json_kind(json_member(root, "missing")), JsonKind::kAbsent);
     cJSON_Delete(reference);
+}
+
+
+// Walks `value` against cJSON's tree of the same text: kinds, numbers,
+// element counts and member names, asking for each container's count both
+// before and after its elements have been walked (the walker remembers the
+// ends and counts it has found).
+void expect_same_tree(JsonValue value, const cJSON* reference, const std::string& where) {
+    if (cJSON_IsArray(reference)) {
+        ASSERT_EQ(json_kind(value), JsonKind::kArray) << where;
+        const size_t size = static_cast<size_t>(cJSON_GetArraySize(reference));
+        EXPECT_EQ(json_count(value, 1000), size) << where;
+        size_t i = 0;
+        for (JsonValue e = json_first(value); json_present(e); e = json_next(e), ++i) {
+            ASSERT_LT(i, size) << where;
+            expect_same_tree(e, cJSON_GetArrayItem(reference, static_cast<int>(i)), where + "[" + std::to_string(i) + "]");
+        }
+        EXPECT_EQ(i, size) << where;
+        EXPECT_EQ(json_count(value, 1000), size) << where;
+        if (size > 0) {
+            EXPECT_EQ(json_count(value, size - 1), size) << where;  // limit + 1 once past it
+        }
+    } else if (cJSON_IsObject(reference)) {
+        ASSERT_EQ(json_kind(value), JsonKind::kObject) << where;
+        const cJSON* child = reference->child;
+        for (JsonMember m = json_first_member(value); m.name.at != nullptr; m = json_next_member(m)) {
+            ASSERT_NE(child, nullptr) << where;
+            std::string name;
+            bool longer = false;
+            ASSERT_TRUE(json_string(m.name, &name, 4096, &longer));
+            EXPECT_EQ(name, child->string) << where;
+            expect_same_tree(m.value, child, where + "." + name);
+            child = child->next;
+        }
+        EXPECT_EQ(child, nullptr) << where;
+    } else if (cJSON_IsNumber(reference)) {
+        ASSERT_EQ(json_kind(value), JsonKind::kNumber) << where;
+        const double got = json_number(value);
+        EXPECT_EQ(got, reference->valuedouble) << where;
+        EXPECT_EQ(std::signbit(got), std::signbit(reference->valuedouble)) << where;
+    }
+}
+
+TEST(JsonText, WalksNestedContainersAndNumbersAsCJsonAcrossDocumentsInOneBuffer) {
+    // Two documents of the same length, one after the other in the same
+    // buffer: nothing found in the first may answer for the second.
+    std::string first =
+        R"({"a":[{"s":1,"v":[1,2,3]},{"s":2,"v":[]}],"b":[[],[[]],[1,[2,[3]]]],"c":{"x":{"y":[4,5]}},"n":[-0,0,7]})";
+    const std::string second =
+        R"({"a":[{"s":1},{"s":2,"v":[9]},{"s":3,"v":[1,2]}],"b":[[[]],[]],"c":{"x":[4]},"n":[123456789012345,-1234567890123456,99999999999999999999,1.5]})";
+    ASSERT_LT(first.size(), second.size());
+    first.insert(first.size() - 1, second.size() - first.size(), ' ');
+    std::vector<char> buffer(second.size() + 4);
+    for (const std::string* text : {static_cast<const std::string*>(&first), &second}) {
+        std::memset(buffer.data(), ' ', buffer.size());
+        std::memcpy(buffer.data(), text->data(), text->size());
+        const JsonValidation v = json_text_validate(buffer.data(), buffer.size());
+        ASSERT_EQ(v.validity, JsonValidity::kValid);
+        std::string terminated(buffer.begin(), buffer.end());
+        cJSON* reference = cJSON_Parse(terminated.c_str());
+        ASSERT_NE(reference, nullptr);
+        expect_same_tree(JsonValue{v.root, v.value_end}, reference, "root");
+        // Walked a second time, from what was remembered the first time.
+        expect_same_tree(JsonValue{v.root, v.value_end}, reference, "root");
+        cJSON_Delete(reference);
+    }
 }
 
 }  // namespace
