@@ -79,12 +79,16 @@ void frame_unpack() {
     }
     for (const FloatLane& f : kFloatLanes) write_f32_scalar(f.hash, host_f32[f.lane]);
     for (int32_t k = 0; k < kKeyLanes; ++k) write_int_element(kKeysHash, 0, k, host_i32[kFirstKeyLane + k]);
-    for (int32_t p = 0; p < kPointerRecords; ++p) {
-        for (int32_t f = 0; f < 4; ++f) {
+    // Field by field, so that consecutive writes go to the same record (the
+    // registry answers a write to the record written last without a lookup).
+    for (int32_t f = 0; f < 4; ++f) {
+        for (int32_t p = 0; p < kPointerRecords; ++p) {
             const int32_t v = host_i32[kFirstPointerLane + 4 * p + f];
             write_int_element(kPointersHash, kPointerIntFields[f], p, kPointerIntIsBool[f] ? (v != 0 ? 1 : 0) : v);
         }
-        for (int32_t f = 0; f < kPointerFloatFields; ++f) {
+    }
+    for (int32_t f = 0; f < kPointerFloatFields; ++f) {
+        for (int32_t p = 0; p < kPointerRecords; ++p) {
             write_f32_element(kPointersHash, kPointerFloatFieldHashes[f], p, host_f32[kPointerFloatFields * p + f]);
         }
     }

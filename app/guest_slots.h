@@ -34,6 +34,15 @@ struct Slots {
         if (static_cast<uint32_t>(i) >= static_cast<uint32_t>(N)) guest_index_fault(Id, i);
         return v[i];
     }
+
+    // Elements first .. first + count - 1 (count >= 1) with one check, for
+    // code that writes a record field by field. It stops the program at the
+    // index that indexing the elements one by one, in order, would stop at.
+    T* span(int32_t first, int32_t count) {
+        if (static_cast<uint32_t>(first) >= static_cast<uint32_t>(N)) guest_index_fault(Id, first);
+        if (count > N - first) guest_index_fault(Id, N);
+        return v + first;
+    }
 };
 
 // Float to int by truncation; NaN or a value outside the int range stops the

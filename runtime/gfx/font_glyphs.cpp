@@ -57,11 +57,13 @@ FontBakeResult font_bake_glyphs(const unsigned char* bytes, const stbtt_fontinfo
 
 float font_measure_baked(const stbtt_bakedchar glyphs[kFontGlyphCount], int32_t atlas_size, float raster_scale,
                          const char* text) {
-    float x = 0.0f, y = 0.0f;
+    // The pen as stbtt_GetBakedQuad moves it (its x advance, added in
+    // single precision), without the glyph quads that only drawing needs.
+    (void)atlas_size;
+    float x = 0.0f;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         if (*p < kFontFirstChar || *p >= kFontFirstChar + kFontGlyphCount) continue;
-        stbtt_aligned_quad q;
-        stbtt_GetBakedQuad(glyphs, atlas_size, atlas_size, *p - kFontFirstChar, &x, &y, &q, 0);
+        x += glyphs[*p - kFontFirstChar].xadvance;
     }
     return x / raster_scale;
 }

@@ -14,9 +14,12 @@ int32_t font_request_apply(uint32_t path_key, int32_t logical_size, FontLoadFn l
 }
 
 float text_measure_apply(int32_t font, uint32_t text_key, TextMeasureFn measure) {
-    char* text = text_copy(text_key);
+    // The interface measures short labels many times a frame: those are
+    // copied onto the stack.
+    char label[256];
+    char* text = text_copy_with(text_key, label, sizeof label);
     if (text == nullptr) return 0.0f;
     const float width = measure(font, text);
-    std::free(text);
+    if (text != label) std::free(text);
     return width;
 }

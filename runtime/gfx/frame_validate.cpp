@@ -55,31 +55,53 @@ bool run_valid(const int32_t* i32, const RawCounts& c, int32_t r) {
 }
 
 // Four lanes at a time (GCC and Clang vector extensions, lowered to SSE2 or
-// NEON, or to scalar code elsewhere).
+// NEON, or to scalar code elsewhere). Wider vectors are not used: without
+// AVX, GCC keeps them on the stack.
 typedef uint32_t Lanes4 __attribute__((vector_size(16)));
 
-// Every instance of every frame passes through here, so the tests are
-// combined without early exits. An exponent of all ones (infinity or NaN) is
-// the one that carries into bit 31 when 1 is added to it.
-bool instance_valid(const int32_t* i32, const float* f32, int32_t i) {
-    static_assert(kInstanceFloats == 13, "three blocks of four floats and one more");
-    const int32_t* ints = i32 + instance_i32(i);
-    const float* f = f32 + instance_f32(i);
-    Lanes4 blocks[3];
-    std::memcpy(blocks, f, sizeof blocks);
+// Whether any of n floats is infinite or NaN: an exponent of all ones is the
+// one that carries into bit 31 when 1 is added to it.
+bool any_nonfinite(const float* f, size_t n) {
     const Lanes4 exponent = {0x7f800000u, 0x7f800000u, 0x7f800000u, 0x7f800000u};
     const Lanes4 one = {0x00800000u, 0x00800000u, 0x00800000u, 0x00800000u};
-    const Lanes4 carries = ((blocks[0] & exponent) + one) | ((blocks[1] & exponent) + one) | ((blocks[2] & exponent) + one);
-    uint32_t last;
-    std::memcpy(&last, &f[12], 4);
-    const uint32_t nonfinite = carries[0] | carries[1] | carries[2] | carries[3] | ((last & 0x7f800000u) + 0x00800000u);
-    const float w = f[kInstanceWidth], h = f[kInstanceHeight], sx = f[kInstanceSourceX], sy = f[kInstanceSourceY],
-                sw = f[kInstanceSourceWidth], sh = f[kInstanceSourceHeight];
-    const bool ints_ok = (ints[kInstanceHandle] != 0) & (ints[kInstanceReserved] == 0);
-    const bool sizes_ok = (w > 0.0f) & (h > 0.0f) & (sx >= 0.0f) & (sy >= 0.0f) & (sw >= 0.0f) & (sh >= 0.0f) &
-                          ((sw == 0.0f) == (sh == 0.0f));
-    const bool scale_ok = (f[kInstanceScaleX] != 0.0f) & (f[kInstanceScaleY] != 0.0f);
-    return ints_ok & sizes_ok & scale_ok & ((nonfinite & 0x80000000u) == 0);
+    Lanes4 even = {}, odd = {};
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        Lanes4 a, b;
+        std::memcpy(&a, f + k, sizeof a);
+        std::memcpy(&b, f + k + 4, sizeof b);
+        even |= (a & exponent) + one;
+        odd |= (b & exponent) + one;
+    }
+    const Lanes4 both = even | odd;
+    uint32_t carry = both[0] | both[1] | both[2] | both[3];
+    for (; k < n; ++k) {
+        uint32_t bits;
+        std::memcpy(&bits, f + k, sizeof bits);
+        carry |= (bits & 0x7f800000u) + 0x00800000u;
+    }
+    return (carry & 0x80000000u) != 0;
+}
+
+// Every instance of every frame passes through here, so the instances are
+// checked as one block, without an exit per instance: the floats of all of
+// them (contiguous) for finiteness, then each instance's own rules.
+bool instances_valid(const int32_t* i32, const float* f32, int32_t count) {
+    if (count <= 0) return true;
+    const float* floats = f32 + instance_f32(0);
+    bool ok = !any_nonfinite(floats, static_cast<size_t>(count) * kInstanceFloats);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t* ints = i32 + instance_i32(i);
+        const float* f = floats + static_cast<size_t>(kInstanceFloats) * i;
+        const float w = f[kInstanceWidth], h = f[kInstanceHeight], sx = f[kInstanceSourceX],
+                    sy = f[kInstanceSourceY], sw = f[kInstanceSourceWidth], sh = f[kInstanceSourceHeight];
+        const bool ints_ok = (ints[kInstanceHandle] != 0) & (ints[kInstanceReserved] == 0);
+        const bool sizes_ok = (w > 0.0f) & (h > 0.0f) & (sx >= 0.0f) & (sy >= 0.0f) & (sw >= 0.0f) & (sh >= 0.0f) &
+                              ((sw == 0.0f) == (sh == 0.0f));
+        const bool scale_ok = (f[kInstanceScaleX] != 0.0f) & (f[kInstanceScaleY] != 0.0f);
+        ok &= ints_ok & sizes_ok & scale_ok;
+    }
+    return ok;
 }
 
 bool text_valid(const int32_t* i32, int32_t text_bytes, int32_t k) {
@@ -117,9 +139,7 @@ int32_t gfx_validate_frame(const int32_t* i32, const float* f32) {
     for (int32_t r = 0; r < c.runs; ++r) {
         if (!run_valid(i32, c, r)) return kGfxInvalidSpriteRun;
     }
-    for (int32_t i = 0; i < c.instances; ++i) {
-        if (!instance_valid(i32, f32, i)) return kGfxInvalidSpriteInstance;
-    }
+    if (!instances_valid(i32, f32, c.instances)) return kGfxInvalidSpriteInstance;
     for (int32_t k = 0; k < c.texts; ++k) {
         if (!text_valid(i32, c.text_bytes, k)) return kGfxInvalidTextSpan;
     }

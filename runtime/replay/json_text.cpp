@@ -374,7 +374,12 @@ JsonValue json_first(JsonValue array) {
 
 JsonValue json_next(JsonValue element) {
     if (element.at == nullptr) return element;
-    const char* p = skip_space(json_value_end(element), element.end);
+    return json_next_after(element, json_value_end(element));
+}
+
+JsonValue json_next_after(JsonValue element, const char* element_end) {
+    if (element.at == nullptr) return element;
+    const char* p = skip_space(element_end, element.end);
     if (p >= element.end || *p != ',') return {nullptr, element.end};
     return {skip_space(p + 1, element.end), element.end};
 }

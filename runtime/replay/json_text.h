@@ -48,6 +48,8 @@ const char* json_value_end(JsonValue value);
 // `element` (absent after the last).
 JsonValue json_first(JsonValue array);
 JsonValue json_next(JsonValue element);
+// The element after one whose end (one past its last byte) is known.
+JsonValue json_next_after(JsonValue element, const char* element_end);
 // The number of elements of an array, counting until `limit` is passed
 // (returns limit + 1 then), so that a huge array is not walked to its end
 // when only a bound is checked.

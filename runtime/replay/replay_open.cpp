@@ -1,6 +1,7 @@
 // Opening a replay file: parse it and check every member against the format
 // and against this build's identity before the guest runs a single tick.
 // The first failure ends the opening and is left in the receipt.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -300,6 +301,46 @@ bool reserve_changes(ReplayContext* c, size_t* capacity, size_t more) {
     return true;
 }
 
+// A plain integer of 1 to 15 digits, optionally negative, at *p (exact as a
+// double, so what the general number checks would read); *p moves past it.
+bool read_plain_integer(const char** p, const char* end, int64_t* out) {
+    const char* q = *p;
+    const bool negative = q < end && *q == '-';
+    if (negative) ++q;
+    int64_t v = 0;
+    int digits = 0;
+    for (; q < end && *q >= '0' && *q <= '9' && digits <= 15; ++q, ++digits) v = v * 10 + (*q - '0');
+    if (digits == 0 || digits > 15) return false;
+    *out = negative ? -v : v;
+    *p = q;
+    return true;
+}
+
+bool read_literal(const char** p, const char* end, const char* literal, size_t length) {
+    if (static_cast<size_t>(end - *p) < length || std::memcmp(*p, literal, length) != 0) return false;
+    *p += length;
+    return true;
+}
+
+// A change written exactly as the recorder writes it, {"slot":S,"value":V}
+// (or "bits" for f32), without spaces and with plain integers, is read
+// straight from the text: every check the general path makes passes on that
+// form. Anything else (and any value out of its bounds) returns false and is
+// left to the general checks, which also give the failures. On success
+// *change_end is one past the closing brace.
+bool read_canonical_change(JsonValue change, bool is_i32, int64_t slot_limit, int64_t* slot, int64_t* value,
+                           const char** change_end) {
+    const char* p = change.at;
+    const char* end = change.end;
+    if (!read_literal(&p, end, "{\"slot\":", 8) || !read_plain_integer(&p, end, slot)) return false;
+    const bool named = is_i32 ? read_literal(&p, end, ",\"value\":", 9) : read_literal(&p, end, ",\"bits\":", 8);
+    if (!named || !read_plain_integer(&p, end, value) || p >= end || *p != '}') return false;
+    if (*slot < 0 || *slot >= slot_limit) return false;
+    if (is_i32 ? (*value < INT32_MIN || *value > INT32_MAX) : (*value < 0 || *value > UINT32_MAX)) return false;
+    *change_end = p + 1;
+    return true;
+}
+
 bool check_changes(ReplayContext* c, JsonValue changes, size_t count, size_t s, bool is_i32) {
     const size_t slot_count = is_i32 ? c->i32_slot_count : c->f32_slot_count;
     if (count > kMaxChanges) {
@@ -312,11 +353,16 @@ bool check_changes(ReplayContext* c, JsonValue changes, size_t count, size_t s, 
         return false;
     }
     int64_t previous_slot = -1;
-    for (JsonValue change = json_first(changes); json_present(change); change = json_next(change)) {
+    for (JsonValue change = json_first(changes); json_present(change);) {
         int64_t slot = 0;
+        int64_t value = 0;
+        const char* change_end = nullptr;
         CheckedObject ch;
-        if (!check_object(c, change, is_i32 ? members(kI32ChangeMembers) : members(kF32ChangeMembers), &ch) ||
-            !check_integer(c, member(ch, "slot"), "slot", 0, static_cast<double>(slot_count) - 1, &slot)) {
+        const bool canonical =
+            read_canonical_change(change, is_i32, static_cast<int64_t>(slot_count), &slot, &value, &change_end);
+        if (!canonical &&
+            (!check_object(c, change, is_i32 ? members(kI32ChangeMembers) : members(kF32ChangeMembers), &ch) ||
+             !check_integer(c, member(ch, "slot"), "slot", 0, static_cast<double>(slot_count) - 1, &slot))) {
             return false;
         }
         if (slot <= previous_slot) {
@@ -325,9 +371,8 @@ bool check_changes(ReplayContext* c, JsonValue changes, size_t count, size_t s, 
             return false;
         }
         previous_slot = slot;
-        int64_t value = 0;
         if (is_i32) {
-            if (!integral_within(member(ch, "value"), kMinI32, kMaxI32, &value)) {
+            if (!canonical && !integral_within(member(ch, "value"), kMinI32, kMaxI32, &value)) {
                 replay_fail(c, kReplayMalformed, "invalid_input", "replay i32 change is outside signed 32-bit bounds");
                 return false;
             }
@@ -338,7 +383,7 @@ bool check_changes(ReplayContext* c, JsonValue changes, size_t count, size_t s, 
             }
             c->i32_values[slot] = static_cast<int32_t>(value);
         } else {
-            if (!check_integer(c, member(ch, "bits"), "bits", 0, kMaxU32, &value)) return false;
+            if (!canonical && !check_integer(c, member(ch, "bits"), "bits", 0, kMaxU32, &value)) return false;
             if (c->f32_bits[slot] == static_cast<uint32_t>(value)) {
                 replay_fail(c, kReplayMalformed, "redundant_change",
                             "replay segment %zu contains a redundant f32 change", s);
@@ -347,6 +392,7 @@ bool check_changes(ReplayContext* c, JsonValue changes, size_t count, size_t s, 
             c->f32_bits[slot] = static_cast<uint32_t>(value);
         }
         c->changes[c->change_count++] = ReplayChange{static_cast<uint32_t>(slot), static_cast<uint32_t>(value)};
+        change = canonical ? json_next_after(change, change_end) : json_next(change);
     }
     return true;
 }

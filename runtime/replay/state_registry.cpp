@@ -419,17 +419,11 @@ int32_t read_int_element(uint32_t name_hash, uint32_t field_hash, int32_t index)
     return 0;
 }
 
-void write_int_element(uint32_t name_hash, uint32_t field_hash, int32_t index, int32_t value) {
+namespace {
+
+void write_int_element_found(uint32_t name_hash, uint32_t field_hash, int32_t index, int32_t value) {
     if (index < 0) return;
     const uint64_t i = static_cast<uint64_t>(index);
-    // The guest writes a collection element by element (512 keys every
-    // tick): the record written last answers without a call.
-    if (RegistryCollection* last = g_registry.last_collection; last && last->name_hash == name_hash &&
-                                                               last->field_hash == field_hash &&
-                                                               last->type == kElementI32 && i < last->count) {
-        static_cast<int32_t*>(last->data)[i] = value;
-        return;
-    }
     RegistryCollection* c = find_collection(name_hash, field_hash, kElementI32);
     if (c == nullptr) {
         if (RegistryCollection* bytes = find_collection(name_hash, field_hash, kElementU8)) {
@@ -447,6 +441,22 @@ void write_int_element(uint32_t name_hash, uint32_t field_hash, int32_t index, i
     }
     if (i >= c->count && !ensure(c, static_cast<int64_t>(index) + 1)) return;
     static_cast<int32_t*>(c->data)[i] = value;
+}
+
+}  // namespace
+
+void write_int_element(uint32_t name_hash, uint32_t field_hash, int32_t index, int32_t value) {
+    // The guest writes a collection element by element (512 keys every
+    // tick): an element of the record written last is written at once (small
+    // enough to be inlined into the guest's loops when the program is
+    // optimised as a whole); anything else is looked up.
+    RegistryCollection* last = g_registry.last_collection;
+    if (last != nullptr && last->name_hash == name_hash && last->field_hash == field_hash &&
+        last->type == kElementI32 && index >= 0 && static_cast<uint64_t>(index) < last->count) {
+        static_cast<int32_t*>(last->data)[index] = value;
+        return;
+    }
+    write_int_element_found(name_hash, field_hash, index, value);
 }
 
 float read_f32_element(uint32_t name_hash, uint32_t field_hash, int32_t index) {
@@ -484,17 +494,23 @@ void text_set_measure(uint32_t name_hash, int32_t which, int32_t value) {
     if (suffix != nullptr) write_i32_scalar(name_hash_extend(name_hash, suffix), value);
 }
 
-char* text_copy(uint32_t text_hash) {
+char* text_copy(uint32_t text_hash) { return text_copy_with(text_hash, nullptr, 0); }
+
+char* text_copy_with(uint32_t text_hash, char* buffer, size_t capacity) {
+    const auto room_for = [&](size_t length) -> char* {
+        if (buffer != nullptr && length < capacity) return buffer;
+        return static_cast<char*>(std::malloc(length + 1));
+    };
     if (const RegistryCollection* slot = find_text_slot(text_hash)) {
         const int32_t n = read_i32_scalar(name_hash_extend(text_hash, ".length"));
         if (n < 0 || static_cast<uint64_t>(n) > slot->count) return nullptr;
-        char* copy = static_cast<char*>(std::malloc(static_cast<size_t>(n) + 1));
+        char* copy = room_for(static_cast<size_t>(n));
         if (copy == nullptr) return nullptr;
         for (int32_t i = 0; i < n; ++i) {
             const int32_t v = slot->type == kElementU8 ? static_cast<const uint8_t*>(slot->data)[i]
                                                        : static_cast<const int32_t*>(slot->data)[i];
             if (v < 1 || v > 255) {
-                std::free(copy);
+                if (copy != buffer) std::free(copy);
                 return nullptr;
             }
             copy[i] = static_cast<char>(v);
@@ -504,7 +520,7 @@ char* text_copy(uint32_t text_hash) {
     }
     if (const RegistryString* text = find_string(text_hash); text && text->text) {
         const size_t length = std::strlen(text->text);
-        char* copy = static_cast<char*>(std::malloc(length + 1));
+        char* copy = room_for(length);
         if (copy != nullptr) std::memcpy(copy, text->text, length + 1);
         return copy;
     }

@@ -50,6 +50,10 @@ bool registration_failed();
 // A new NUL-terminated copy of a text slot or registered text, owned by the
 // caller (release with free), or null when there is no valid text.
 char* text_copy(uint32_t text_hash);
+// text_copy into `buffer` when the text and its zero byte fit in `capacity`
+// bytes (no allocation), else into allocated memory. Returns the copy or
+// null; free it only when it is not `buffer`.
+char* text_copy_with(uint32_t text_hash, char* buffer, size_t capacity);
 
 // The first collection record of (name, field, type), or null.
 const RegistryCollection* registry_find_collection(uint32_t name_hash, uint32_t field_hash, uint32_t type);

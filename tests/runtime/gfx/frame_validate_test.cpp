@@ -230,6 +230,36 @@ TEST(FrameValidation, SpriteInstances) {
     EXPECT_EQ(stale.validate(), 0);
 }
 
+TEST(FrameValidation, EveryInstanceOfALongRunIsChecked) {
+    // Instances are checked as one block of floats; whatever the count (so
+    // wherever the block ends), a fault in any float of any instance is
+    // found, and the float after the last instance is never read.
+    for (int32_t count : {1, 2, 3, 5, 8, 17}) {
+        SCOPED_TRACE(count);
+        for (int32_t i = 0; i < count; ++i) {
+            for (int32_t k = 0; k < kInstanceFloats; ++k) {
+                Frame f;
+                f.run(count);
+                f.f32[instance_f32(i) + k] = std::numeric_limits<float>::infinity();
+                ASSERT_EQ(f.validate(), 11) << "instance " << i << " float " << k;
+            }
+            Frame zero_width;
+            zero_width.run(count);
+            zero_width.f32[instance_f32(i) + kInstanceWidth] = 0.0f;
+            ASSERT_EQ(zero_width.validate(), 11) << "instance " << i;
+            Frame no_handle;
+            no_handle.run(count);
+            no_handle.i32[instance_i32(i) + kInstanceHandle] = 0;
+            ASSERT_EQ(no_handle.validate(), 11) << "instance " << i;
+        }
+        Frame after;
+        after.run(count);
+        after.f32[instance_f32(count)] = std::numeric_limits<float>::quiet_NaN();
+        after.i32[instance_i32(count)] = 0;
+        EXPECT_EQ(after.validate(), 0);
+    }
+}
+
 TEST(FrameValidation, CountsAreClampedForDrawing) {
     Frame f;
     f.i32[kHeaderLines] = 12000;

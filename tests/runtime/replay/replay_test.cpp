@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <cstring>
 #include <string>
 
 #include "replay_fixture.h"
@@ -324,6 +325,59 @@ TEST_F(Replay, SegmentChangeMembersAreBoundedArrays) {
         EXPECT_EQ(o.status, c.status) << c.what;
         EXPECT_EQ(code(o), c.code) << c.what;
         EXPECT_EQ(diag(o), c.text) << c.what;
+    }
+}
+
+TEST_F(Replay, ChangesInEveryJsonFormAreCheckedAlike) {
+    // The recorder writes changes as {"slot":S,"value":V} and {"slot":S,"bits":B};
+    // any other JSON form of the same members must open, or fail, exactly as
+    // that form would be judged by the general checks.
+    const std::string& d = doc();
+    const size_t i32_at = d.find(R"("i32_changes":[{"slot":)");
+    const size_t f32_at = d.find(R"("f32_changes":[{"slot":)");
+    ASSERT_NE(i32_at, std::string::npos);
+    ASSERT_NE(f32_at, std::string::npos);
+    const size_t i32_open = i32_at + 15, f32_open = f32_at + 15;
+    const std::string i32_change = d.substr(i32_open, d.find('}', i32_open) + 1 - i32_open);
+    const std::string f32_change = d.substr(f32_open, d.find('}', f32_open) + 1 - f32_open);
+    auto field = [](const std::string& change, const char* name) {
+        const size_t at = change.find(std::string("\"") + name + "\":") + std::strlen(name) + 3;
+        return change.substr(at, change.find_first_of(",}", at) - at);
+    };
+    const std::string slot = field(i32_change, "slot"), value = field(i32_change, "value");
+    const std::string fslot = field(f32_change, "slot"), bits = field(f32_change, "bits");
+    struct Case {
+        bool f32;
+        std::string change;
+        int32_t status;
+        const char* code;
+    };
+    const Case cases[] = {
+        {false, "{ \"slot\" : " + slot + " , \"value\" : " + value + " }", 1, "replay_complete"},
+        {false, "{\"value\":" + value + ",\"slot\":" + slot + "}", 1, "replay_complete"},
+        {false, "{\"slot\":" + slot + ".0,\"value\":" + value + "e0}", 1, "replay_complete"},
+        {false, "{\"slot\":0000000000000000" + slot + ",\"value\":" + value + "}", 1, "replay_complete"},
+        {false, "{\"slot\":" + slot + ",\"value\":" + value + ",\"value\":" + value + "}", -4, "duplicate_field"},
+        {false, "{\"slot\":" + slot + ",\"bits\":" + value + "}", -5, "unknown_field"},
+        {false, "{\"slot\":" + slot + "}", -2, "missing_field"},
+        {false, "{\"slot\":" + slot + ",\"value\":2147483648}", -2, "invalid_input"},
+        {false, "{\"slot\":" + slot + ",\"value\":1.5}", -2, "invalid_input"},
+        {false, "{\"slot\":768,\"value\":" + value + "}", -2, "invalid_integer"},
+        {false, "{\"slot\":-1,\"value\":" + value + "}", -2, "invalid_integer"},
+        {true, "{\"bits\":" + bits + ",\"slot\":" + fslot + "}", 1, "replay_complete"},
+        {true, "{\"slot\":" + fslot + ",\"bits\":-0}", -2, "redundant_change"},
+        {true, "{\"slot\":" + fslot + ",\"bits\":4294967296}", -2, "invalid_integer"},
+        {true, "{\"slot\":" + fslot + ",\"bits\":-1}", -2, "invalid_integer"},
+        {true, "{\"slot\":64,\"bits\":" + bits + "}", -2, "invalid_integer"},
+        {true, "{\"slot\":" + fslot + ",\"value\":" + bits + "}", -5, "unknown_field"},
+    };
+    for (const Case& c : cases) {
+        std::string changed = d;
+        const size_t open = c.f32 ? f32_open : i32_open;
+        changed.replace(open, (c.f32 ? f32_change : i32_change).size(), c.change);
+        const Outcome o = verify(changed);
+        EXPECT_EQ(o.status, c.status) << c.change;
+        EXPECT_EQ(code(o), c.code) << c.change;
     }
 }
 

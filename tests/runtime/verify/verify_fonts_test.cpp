@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../gfx/font_mutations.h"
+#include "font_glyphs.h"
 #include "fonts.h"
 #include "gfx_context.h"
 #include "verify_assets.h"
@@ -82,6 +83,41 @@ TEST(VerifyFonts, WidthsEqualTheWindowedHostsBitForBit) {
                 const float headless = verify_measure_text(h.headless, text.c_str());
                 EXPECT_EQ(bits_of(headless), bits_of(windowed))
                     << font << " size " << size << " \"" << text << "\": " << headless << " vs " << windowed;
+            }
+        }
+    }
+}
+
+TEST(VerifyFonts, WidthsAreThePenOfStbsBakedQuads) {
+    if (!fonts_installed()) GTEST_SKIP() << "fonts not installed (tools/setup.sh)";
+    // The measurement runs the pen without building quads; stb_truetype's
+    // own stbtt_GetBakedQuad, which drawing uses, is the reference.
+    const std::vector<std::string> texts = {"", "Goal complete!", "Unlock toys, then tap a room's sign to use them.",
+                                            printable_ascii(), "line\nbreak\t\x7f\x80\xff", "WWW...iii"};
+    for (const char* font : kFonts) {
+        std::string bytes;
+        ASSERT_TRUE(verify_read_file(kRoot + "/" + font, &bytes, 1u << 26));
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        stbtt_fontinfo info;
+        ASSERT_NE(stbtt_InitFont(&info, data, 0), 0);
+        for (int32_t size : {26, 46, 13}) {
+            for (int32_t ratio_n : {2, 3}) {
+                std::vector<unsigned char> coverage;
+                stbtt_bakedchar glyphs[kFontGlyphCount];
+                FontBake bake{};
+                ASSERT_EQ(font_bake_glyphs(data, info, size, ratio_n, 1, coverage, glyphs, &bake), kFontBaked);
+                for (const std::string& text : texts) {
+                    float x = 0.0f, y = 0.0f;
+                    for (unsigned char c : text) {
+                        if (c < 32 || c > 126) continue;
+                        stbtt_aligned_quad q;
+                        stbtt_GetBakedQuad(glyphs, bake.atlas_size, bake.atlas_size, c - 32, &x, &y, &q, 0);
+                    }
+                    const float expected = x / bake.raster_scale;
+                    EXPECT_EQ(bits_of(font_measure_baked(glyphs, bake.atlas_size, bake.raster_scale, text.c_str())),
+                              bits_of(expected))
+                        << font << " size " << size << " ratio " << ratio_n << " \"" << text << "\"";
+                }
             }
         }
     }
