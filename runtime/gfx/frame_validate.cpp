@@ -43,15 +43,20 @@ RawCounts raw_counts(const int32_t* i32) {
             i32[kHeaderRects], i32[kHeaderOrder],     i32[kHeaderClips], i32[kHeaderRuns]};
 }
 
-bool run_valid(const int32_t* i32, const RawCounts& c, int32_t r) {
-    const int32_t* run = i32 + run_i32(r);
-    const int32_t start = run[kRunFirst], count = run[kRunCount], clip = run[kRunClip];
-    if (start < 0 || count <= 0 || start > c.instances || count > c.instances - start) return false;
-    if (clip != -1 && (clip < 0 || clip >= c.clips)) return false;
-    for (int32_t a = kRunMaterial; a < kRunInts; ++a) {
-        if (run[a] != 0) return false;
+// Every run of a frame, checked without an exit per run (a frame has
+// hundreds, most of one sprite).
+bool runs_valid(const int32_t* i32, const RawCounts& c) {
+    bool ok = true;
+    for (int32_t r = 0; r < c.runs; ++r) {
+        const int32_t* run = i32 + run_i32(r);
+        const int32_t start = run[kRunFirst], count = run[kRunCount], clip = run[kRunClip];
+        const bool span_ok = (start >= 0) & (count > 0) & (start <= c.instances) & (count <= c.instances - start);
+        const bool clip_ok = (clip == -1) | ((clip >= 0) & (clip < c.clips));
+        int32_t unused = 0;
+        for (int32_t a = kRunMaterial; a < kRunInts; ++a) unused |= run[a];
+        ok &= span_ok & clip_ok & (unused == 0);
     }
-    return true;
+    return ok;
 }
 
 // Four lanes at a time (GCC and Clang vector extensions, lowered to SSE2 or
@@ -136,43 +141,34 @@ int32_t gfx_validate_frame(const int32_t* i32, const float* f32) {
         c.order > kMaxOrder) {
         return kGfxExcessiveCount;
     }
-    for (int32_t r = 0; r < c.runs; ++r) {
-        if (!run_valid(i32, c, r)) return kGfxInvalidSpriteRun;
-    }
+    if (!runs_valid(i32, c)) return kGfxInvalidSpriteRun;
     if (!instances_valid(i32, f32, c.instances)) return kGfxInvalidSpriteInstance;
     for (int32_t k = 0; k < c.texts; ++k) {
         if (!text_valid(i32, c.text_bytes, k)) return kGfxInvalidTextSpan;
     }
+    // Lines, runs, texts and rectangles (most entries, mixed in any order)
+    // are checked against their counts from a table rather than by a switch,
+    // whose jumps the processor cannot predict; clip entries keep the depth.
+    static_assert(kKindLine == 1 && kKindRun == 2 && kKindText == 3 && kKindRect == 4 && kKindClipPush == 5 &&
+                  kKindClipPop == 6);
+    const int32_t drawn_count[5] = {0, c.lines, c.runs, c.texts, c.rects};
     int32_t depth = 0;
     for (int32_t n = 0; n < c.order; ++n) {
         const int32_t entry = i32[order_i32(n)];
         if (entry < 0) return kGfxInvalidOrderReference;
         const int32_t kind = entry / kOrderKindScale;
         const int32_t index = entry % kOrderKindScale;
-        switch (kind) {
-            case kKindLine:
-                if (index >= c.lines) return kGfxInvalidOrderReference;
-                break;
-            case kKindRun:
-                if (index >= c.runs) return kGfxInvalidOrderReference;
-                break;
-            case kKindText:
-                if (index >= c.texts) return kGfxInvalidOrderReference;
-                break;
-            case kKindRect:
-                if (index >= c.rects) return kGfxInvalidOrderReference;
-                break;
-            case kKindClipPush:
-                if (index >= c.clips || depth >= kMaxClipDepth) return kGfxInvalidOrderReference;
-                ++depth;
-                break;
-            case kKindClipPop:
-                if (index != 0) return kGfxInvalidOrderReference;
-                if (depth == 0) return kGfxInvalidClipStack;
-                --depth;
-                break;
-            default:
-                return kGfxInvalidOrderReference;
+        if (kind >= kKindLine && kind <= kKindRect) {
+            if (index >= drawn_count[kind]) return kGfxInvalidOrderReference;
+        } else if (kind == kKindClipPush) {
+            if (index >= c.clips || depth >= kMaxClipDepth) return kGfxInvalidOrderReference;
+            ++depth;
+        } else if (kind == kKindClipPop) {
+            if (index != 0) return kGfxInvalidOrderReference;
+            if (depth == 0) return kGfxInvalidClipStack;
+            --depth;
+        } else {
+            return kGfxInvalidOrderReference;
         }
     }
     return depth != 0 ? kGfxInvalidClipStack : kGfxValid;

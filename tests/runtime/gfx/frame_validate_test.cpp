@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "kelvra_guest_abi.h"
@@ -141,6 +142,22 @@ TEST(FrameValidation, OrderListAndClipStack) {
     for (int i = 0; i < 257; ++i) deeper.order(kKindClipPop, 0);
     EXPECT_EQ(deeper.validate(), 8);
 
+    // Each drawn kind is checked against its own count: with 2 lines, 3
+    // runs, 4 texts and 5 rectangles, the last of each is drawn and the one
+    // after it names nothing.
+    const int32_t counts[] = {0, 2, 3, 4, 5};
+    for (int32_t kind : {kKindLine, kKindRun, kKindText, kKindRect}) {
+        for (int32_t index : {counts[kind] - 1, counts[kind]}) {
+            Frame g;
+            g.i32[kHeaderLines] = 2;
+            g.i32[kHeaderRects] = 5;
+            for (int32_t r = 0; r < 3; ++r) g.run(1);
+            for (int32_t t = 0; t < 4; ++t) g.text(-1, 0, 0);
+            g.order(kind, index);
+            EXPECT_EQ(g.validate(), index < counts[kind] ? 0 : 8) << "kind " << kind << " index " << index;
+        }
+    }
+
     const int32_t bad_entries[] = {-1, 0, 16384, 32768, 49152, 65536, 81920, 7 * 16384};
     for (int32_t entry : bad_entries) {  // nothing exists for any reference to name
         Frame g;
@@ -210,6 +227,15 @@ TEST(FrameValidation, SpriteInstances) {
         {"lowest y", false, 1, std::numeric_limits<float>::lowest(), 0},
         {"largest scale", false, 11, std::numeric_limits<float>::max(), 0},
         {"subnormal rotation", false, 12, std::numeric_limits<float>::denorm_min(), 0},
+        // Signed zeros and the smallest magnitudes on each side of them.
+        {"width -0", false, 2, -0.0f, 11},
+        {"subnormal width", false, 2, std::numeric_limits<float>::denorm_min(), 0},
+        {"negative subnormal height", false, 3, -std::numeric_limits<float>::denorm_min(), 11},
+        {"src x -0", false, 4, -0.0f, 0},
+        {"negative subnormal src y", false, 5, -std::numeric_limits<float>::denorm_min(), 11},
+        {"scale x -0", false, 10, -0.0f, 11},
+        {"subnormal scale y", false, 11, std::numeric_limits<float>::denorm_min(), 0},
+        {"negative subnormal scale y", false, 11, -std::numeric_limits<float>::denorm_min(), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,6 +247,17 @@ TEST(FrameValidation, SpriteInstances) {
             f.f32[instance_f32(0) + c.field] = c.value;
         }
         EXPECT_EQ(f.validate(), c.expected);
+    }
+    // A source size of -0 counts as zero: both zero (of either sign) is the
+    // whole sprite; one zero and one not is refused.
+    for (const auto& sizes : {std::pair{-0.0f, 0.0f}, std::pair{0.0f, -0.0f}, std::pair{-0.0f, -0.0f}}) {
+        Frame f;
+        f.run(1);
+        f.f32[instance_f32(0) + 6] = sizes.first;
+        f.f32[instance_f32(0) + 7] = sizes.second;
+        EXPECT_EQ(f.validate(), 0) << sizes.first << " " << sizes.second;
+        f.f32[instance_f32(0) + 7] = std::numeric_limits<float>::denorm_min();
+        EXPECT_EQ(f.validate(), 11) << sizes.first;
     }
     // Records beyond the counts are never read.
     Frame stale;
