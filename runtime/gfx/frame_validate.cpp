@@ -50,7 +50,10 @@ bool runs_valid(const int32_t* i32, const RawCounts& c) {
     for (int32_t r = 0; r < c.runs; ++r) {
         const int32_t* run = i32 + run_i32(r);
         const int32_t start = run[kRunFirst], count = run[kRunCount], clip = run[kRunClip];
-        const bool span_ok = (start >= 0) & (count > 0) & (start <= c.instances) & (count <= c.instances - start);
+        // Every test is made whatever the others give: the room after the
+        // start is counted in 64 bits, as the start may be any int.
+        const bool span_ok = (start >= 0) & (count > 0) & (start <= c.instances) &
+                             (count <= int64_t{c.instances} - start);
         const bool clip_ok = (clip == -1) | ((clip >= 0) & (clip < c.clips));
         int32_t unused = 0;
         for (int32_t a = kRunMaterial; a < kRunInts; ++a) unused |= run[a];

@@ -187,9 +187,11 @@ TEST(FrameValidation, SpriteRuns) {
         const char* name;
         int32_t field, value;
     };
-    const Case cases[] = {{"negative start", 0, -1}, {"count 0", 1, 0},  {"count past instances", 1, 3},
-                          {"material", 3, 1},         {"blend", 4, 1},     {"filter", 5, 2},
-                          {"pass", 6, 1},             {"flags", 7, -1}};
+    const Case cases[] = {{"negative start", 0, -1},       {"lowest start", 0, INT32_MIN},
+                          {"count 0", 1, 0},               {"count past instances", 1, 3},
+                          {"highest count", 1, INT32_MAX}, {"material", 3, 1},
+                          {"blend", 4, 1},                 {"filter", 5, 2},
+                          {"pass", 6, 1},                  {"flags", 7, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Frame g;
