@@ -55,11 +55,9 @@ FontBakeResult font_bake_glyphs(const unsigned char* bytes, const stbtt_fontinfo
     return kFontGlyphsDoNotFit;
 }
 
-float font_measure_baked(const stbtt_bakedchar glyphs[kFontGlyphCount], int32_t atlas_size, float raster_scale,
-                         const char* text) {
+float font_measure_baked(const stbtt_bakedchar glyphs[kFontGlyphCount], float raster_scale, const char* text) {
     // The pen as stbtt_GetBakedQuad moves it (its x advance, added in
     // single precision), without the glyph quads that only drawing needs.
-    (void)atlas_size;
     float x = 0.0f;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         if (*p < kFontFirstChar || *p >= kFontFirstChar + kFontGlyphCount) continue;

@@ -33,5 +33,4 @@ FontBakeResult font_bake_glyphs(const unsigned char* bytes, const stbtt_fontinfo
 
 // The advance of `text` in logical units over baked glyphs: characters
 // outside 32..126 are skipped.
-float font_measure_baked(const stbtt_bakedchar glyphs[kFontGlyphCount], int32_t atlas_size, float raster_scale,
-                         const char* text);
+float font_measure_baked(const stbtt_bakedchar glyphs[kFontGlyphCount], float raster_scale, const char* text);

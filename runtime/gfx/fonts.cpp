@@ -256,7 +256,7 @@ int32_t gfx_fonts_ready(int32_t handle) { return ready(lookup(handle)) ? 1 : 0; 
 float gfx_measure_text_bytes(int32_t handle, const char* text) {
     FontSlot* f = lookup(handle);
     if (text == nullptr || !ready(f)) return 0.0f;
-    return font_measure_baked(f->glyphs, f->atlas_size, f->raster_scale, text);
+    return font_measure_baked(f->glyphs, f->raster_scale, text);
 }
 
 void gfx_draw_text(int32_t handle, const char* text, float x, float y, float r, float g, float b, float a) {

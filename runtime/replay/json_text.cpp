@@ -432,22 +432,30 @@ JsonValue json_member(JsonValue object, const char* name) {
     return {nullptr, object.end};
 }
 
+bool json_plain_integer(const char** p, const char* end, double* out) {
+    const char* q = *p;
+    const bool negative = q < end && *q == '-';
+    if (negative) ++q;
+    int64_t whole = 0;
+    int digits = 0;
+    for (; q < end && is_digit(static_cast<unsigned char>(*q)) && digits <= 15; ++q, ++digits) {
+        whole = whole * 10 + (*q - '0');
+    }
+    if (digits == 0 || digits > 15) return false;
+    const double magnitude = static_cast<double>(whole);
+    *out = negative ? -magnitude : magnitude;
+    *p = q;
+    return true;
+}
+
 double json_number(JsonValue v) {
     // Most numbers of a replay are short integers: up to 15 digits are exact
     // in a double, so they are what strtod would make of them.
-    {
-        const char* p = v.at;
-        const bool negative = p < v.end && *p == '-';
-        if (negative) ++p;
-        int64_t whole = 0;
-        int digits = 0;
-        for (; p < v.end && is_digit(static_cast<unsigned char>(*p)) && digits <= 15; ++p, ++digits) {
-            whole = whole * 10 + (*p - '0');
-        }
-        if (digits > 0 && digits <= 15 && (p == v.end || !number_byte(static_cast<unsigned char>(*p)))) {
-            const double magnitude = static_cast<double>(whole);
-            return negative ? -magnitude : magnitude;
-        }
+    const char* after = v.at;
+    double whole = 0.0;
+    if (json_plain_integer(&after, v.end, &whole) &&
+        (after == v.end || !number_byte(static_cast<unsigned char>(*after)))) {
+        return whole;
     }
     // Otherwise as cJSON reads a number: the bytes that may belong to one
     // (at most 63), the decimal point made the locale's, then strtod.

@@ -71,6 +71,10 @@ JsonValue json_member(JsonValue object, const char* name);
 
 // The number as cJSON reads it (its valuedouble).
 double json_number(JsonValue number);
+// A plain integer of 1 to 15 digits, optionally negative, at *p: exact in a
+// double (-0 included), so what json_number gives for it when no byte of a
+// number follows. On success *p moves past it.
+bool json_plain_integer(const char** p, const char* end, double* out);
 // The string as cJSON gives it (its valuestring: the decoded bytes up to the
 // first zero byte), at most `cap` bytes of it; `*longer` says whether more
 // followed. False only when memory ran out.

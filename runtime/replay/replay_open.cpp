@@ -301,18 +301,12 @@ bool reserve_changes(ReplayContext* c, size_t* capacity, size_t more) {
     return true;
 }
 
-// A plain integer of 1 to 15 digits, optionally negative, at *p (exact as a
-// double, so what the general number checks would read); *p moves past it.
+// A plain integer of up to 15 digits (what the general number checks would
+// read for it); *p moves past it.
 bool read_plain_integer(const char** p, const char* end, int64_t* out) {
-    const char* q = *p;
-    const bool negative = q < end && *q == '-';
-    if (negative) ++q;
-    int64_t v = 0;
-    int digits = 0;
-    for (; q < end && *q >= '0' && *q <= '9' && digits <= 15; ++q, ++digits) v = v * 10 + (*q - '0');
-    if (digits == 0 || digits > 15) return false;
-    *out = negative ? -v : v;
-    *p = q;
+    double whole = 0.0;
+    if (!json_plain_integer(p, end, &whole)) return false;
+    *out = static_cast<int64_t>(whole);
     return true;
 }
 
@@ -353,11 +347,11 @@ bool check_changes(ReplayContext* c, JsonValue changes, size_t count, size_t s, 
         return false;
     }
     int64_t previous_slot = -1;
+    CheckedObject ch;  // of a change in another form than the recorder's
     for (JsonValue change = json_first(changes); json_present(change);) {
         int64_t slot = 0;
         int64_t value = 0;
         const char* change_end = nullptr;
-        CheckedObject ch;
         const bool canonical =
             read_canonical_change(change, is_i32, static_cast<int64_t>(slot_count), &slot, &value, &change_end);
         if (!canonical &&

@@ -419,11 +419,17 @@ int32_t read_int_element(uint32_t name_hash, uint32_t field_hash, int32_t index)
     return 0;
 }
 
-namespace {
-
-void write_int_element_found(uint32_t name_hash, uint32_t field_hash, int32_t index, int32_t value) {
+void write_int_element(uint32_t name_hash, uint32_t field_hash, int32_t index, int32_t value) {
     if (index < 0) return;
     const uint64_t i = static_cast<uint64_t>(index);
+    // The guest writes a collection element by element (512 keys every
+    // tick): the record written last answers without a lookup.
+    if (RegistryCollection* last = g_registry.last_collection; last && last->name_hash == name_hash &&
+                                                               last->field_hash == field_hash &&
+                                                               last->type == kElementI32 && i < last->count) {
+        static_cast<int32_t*>(last->data)[i] = value;
+        return;
+    }
     RegistryCollection* c = find_collection(name_hash, field_hash, kElementI32);
     if (c == nullptr) {
         if (RegistryCollection* bytes = find_collection(name_hash, field_hash, kElementU8)) {
@@ -441,22 +447,6 @@ void write_int_element_found(uint32_t name_hash, uint32_t field_hash, int32_t in
     }
     if (i >= c->count && !ensure(c, static_cast<int64_t>(index) + 1)) return;
     static_cast<int32_t*>(c->data)[i] = value;
-}
-
-}  // namespace
-
-void write_int_element(uint32_t name_hash, uint32_t field_hash, int32_t index, int32_t value) {
-    // The guest writes a collection element by element (512 keys every
-    // tick): an element of the record written last is written at once (small
-    // enough to be inlined into the guest's loops when the program is
-    // optimised as a whole); anything else is looked up.
-    RegistryCollection* last = g_registry.last_collection;
-    if (last != nullptr && last->name_hash == name_hash && last->field_hash == field_hash &&
-        last->type == kElementI32 && index >= 0 && static_cast<uint64_t>(index) < last->count) {
-        static_cast<int32_t*>(last->data)[index] = value;
-        return;
-    }
-    write_int_element_found(name_hash, field_hash, index, value);
 }
 
 float read_f32_element(uint32_t name_hash, uint32_t field_hash, int32_t index) {

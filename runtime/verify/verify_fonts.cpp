@@ -103,7 +103,7 @@ int32_t verify_load_font(const char* path, int32_t logical_size) {
 float verify_measure_text(int32_t handle, const char* text) {
     Font* f = lookup(handle);
     if (f == nullptr || text == nullptr) return 0.0f;
-    return font_measure_baked(f->glyphs, f->atlas_size, f->raster_scale, text);
+    return font_measure_baked(f->glyphs, f->raster_scale, text);
 }
 
 bool verify_font_loaded(int32_t handle) { return lookup(handle) != nullptr; }

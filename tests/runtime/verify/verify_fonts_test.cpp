@@ -114,7 +114,7 @@ TEST(VerifyFonts, WidthsAreThePenOfStbsBakedQuads) {
                         stbtt_GetBakedQuad(glyphs, bake.atlas_size, bake.atlas_size, c - 32, &x, &y, &q, 0);
                     }
                     const float expected = x / bake.raster_scale;
-                    EXPECT_EQ(bits_of(font_measure_baked(glyphs, bake.atlas_size, bake.raster_scale, text.c_str())),
+                    EXPECT_EQ(bits_of(font_measure_baked(glyphs, bake.raster_scale, text.c_str())),
                               bits_of(expected))
                         << font << " size " << size << " ratio " << ratio_n << " \"" << text << "\"";
                 }
