@@ -48,6 +48,7 @@ constexpr FloatLane kFloatLanes[] = {
     {name_hash("app.frame.display.safe_x"), 52},           {name_hash("app.frame.display.safe_y"), 53},
     {name_hash("app.frame.display.safe_width"), 54},       {name_hash("app.frame.display.safe_height"), 55},
     {name_hash("app.frame.display.available_width"), 56},  {name_hash("app.frame.display.available_height"), 57},
+    {name_hash("app.frame.wheel_x"), 58},                  {name_hash("app.frame.wheel_y"), 59},
 };
 
 constexpr uint32_t kPointerCountHash = name_hash("app.frame.pointer_count");

@@ -21,8 +21,9 @@ ROOT=$(cd -- "$SCRIPT_DIR/.." && pwd -P)
 DEPS_DIR=${KELVRA_DEPS_DIR:-$HOME/.cache/tobrel-raroz}
 JOBS=${KELVRA_JOBS:-2}
 LOG="$DEPS_DIR/setup.log"
-# Bump when the SDL build recipe below changes, so cached prefixes are rebuilt.
-SDL_RECIPE=1
+# Bump when the SDL build recipe below changes: it names the cached prefix, so
+# a changed recipe builds into a new one.
+SDL_RECIPE=2
 TRIXIE_LIST=/etc/apt/sources.list.d/tobrel-raroz-trixie.sources
 TRIXIE_PIN=/etc/apt/preferences.d/tobrel-raroz-trixie
 START=$SECONDS
@@ -105,6 +106,8 @@ PACKAGES=(
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxfixes-dev
   libxss-dev libxtst-dev libxkbcommon-dev
   libgl-dev libegl-dev libgles-dev libdrm-dev libgbm-dev
+  libwayland-dev libdecor-0-dev weston
+  libasound2-dev libpulse-dev libpipewire-0.3-dev sox
 )
 OPTIONAL_PACKAGES=(lld)
 command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
@@ -285,7 +288,7 @@ SDL_SRC_VER=$(src_version libsdl3) || die "source package libsdl3 not found (tri
 IMG_SRC_VER=$(src_version libsdl3-image) || die "source package libsdl3-image not found"
 SDL_VER=$(upstream_of "$SDL_SRC_VER")
 IMG_VER=$(upstream_of "$IMG_SRC_VER")
-PREFIX="$DEPS_DIR/sdl3-${SDL_VER}_image-${IMG_VER}"
+PREFIX="$DEPS_DIR/sdl3-${SDL_VER}_image-${IMG_VER}-r${SDL_RECIPE}"
 STAMP="$PREFIX/.complete"
 STAMP_CONTENT="libsdl3=$SDL_SRC_VER libsdl3-image=$IMG_SRC_VER recipe=$SDL_RECIPE"
 
@@ -293,7 +296,7 @@ if [ -f "$STAMP" ] && [ "$(cat "$STAMP")" = "$STAMP_CONTENT" ]; then
   say "SDL3 $SDL_VER + SDL3_image $IMG_VER: cached in $PREFIX"
 else
   MAIN_LOG=$LOG
-  LOG="$DEPS_DIR/build-sdl3-${SDL_VER}_image-${IMG_VER}.log"  # kept after the build
+  LOG="$DEPS_DIR/build-sdl3-${SDL_VER}_image-${IMG_VER}-r${SDL_RECIPE}.log"  # kept after the build
   : >"$LOG"
   say "SDL3 $SDL_VER + SDL3_image $IMG_VER: building into $PREFIX (log: $LOG)"
   rm -rf "$PREFIX"
@@ -318,9 +321,12 @@ else
     -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST_LIBRARY=ON \
     -DSDL_TESTS=OFF -DSDL_INSTALL_TESTS=OFF -DSDL_EXAMPLES=OFF \
     -DSDL_VIDEO=ON -DSDL_X11=ON -DSDL_OFFSCREEN=ON -DSDL_DUMMYVIDEO=ON \
-    -DSDL_WAYLAND=OFF -DSDL_VULKAN=OFF -DSDL_RENDER_VULKAN=OFF \
+    -DSDL_WAYLAND=ON -DSDL_WAYLAND_SHARED=ON \
+    -DSDL_WAYLAND_LIBDECOR=ON -DSDL_WAYLAND_LIBDECOR_SHARED=ON \
+    -DSDL_VULKAN=OFF -DSDL_RENDER_VULKAN=OFF \
     -DSDL_OPENGL=ON -DSDL_OPENGLES=ON -DSDL_RENDER=ON \
-    -DSDL_AUDIO=ON -DSDL_ALSA=OFF -DSDL_PULSEAUDIO=OFF -DSDL_PIPEWIRE=OFF \
+    -DSDL_AUDIO=ON -DSDL_PIPEWIRE=ON -DSDL_PIPEWIRE_SHARED=ON \
+    -DSDL_PULSEAUDIO=ON -DSDL_PULSEAUDIO_SHARED=ON -DSDL_ALSA=ON -DSDL_ALSA_SHARED=ON \
     -DSDL_JACK=OFF -DSDL_SNDIO=OFF -DSDL_OSS=OFF -DSDL_DISKAUDIO=ON -DSDL_DUMMYAUDIO=ON
   say "  building SDL3 (-j$JOBS)"
   quiet "build SDL3" cmake --build "$WORK/sdl-build" --parallel "$JOBS"

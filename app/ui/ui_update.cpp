@@ -3,6 +3,7 @@
 #include "state_slots.h"
 #include "ui/camera.h"
 #include "ui/hud.h"
+#include "ui/keys.h"
 #include "ui/ui_kit.h"
 
 void ui_update() {
@@ -25,4 +26,5 @@ void ui_update() {
     }
     camera_step();
     hud_counters();
+    keys_remember();
 }
