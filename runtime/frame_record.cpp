@@ -113,4 +113,6 @@ void frame_record_fill(int32_t* i32, float* f32) {
     f32[kLaneSafeHeight] = d.metrics.safe.h;
     f32[kLaneAvailableWidth] = static_cast<float>(d.screen_w);
     f32[kLaneAvailableHeight] = static_cast<float>(d.screen_h);
+    f32[kLaneWheelX] = in.wheel_x;
+    f32[kLaneWheelY] = in.wheel_y;
 }

@@ -46,6 +46,11 @@ enum HostFloatLane : int32_t {
     kLaneSafeHeight = 55,
     kLaneAvailableWidth = 56,
     kLaneAvailableHeight = 57,
+    // The wheel's movement during the pass, in notches (fractions of one from
+    // a trackpad or a smooth wheel): x to the right, y away from the user
+    // (up the page). Lanes 60..63 stay 0.
+    kLaneWheelX = 58,
+    kLaneWheelY = 59,
 };
 
 // Under a fixed-rate recording presentation the clock lanes come from the

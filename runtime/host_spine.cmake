@@ -22,7 +22,8 @@ add_library(kelvra_host_runtime STATIC
   ${CMAKE_CURRENT_LIST_DIR}/storage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/storage_log.cpp
   ${CMAKE_CURRENT_LIST_DIR}/storage_services.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/window.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_fit.cpp)
 target_include_directories(kelvra_host_runtime PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # Graphics (runtime/gfx) draws the frames on the renderer the window layer
 # made; the window layer destroys the renderer and window after graphics has

@@ -55,6 +55,7 @@ struct InputState {
     FingerSlot fingers[kFingerSlotCount];
     float previous_x[kPointerCount], previous_y[kPointerCount];
     int8_t key_override[kKeyCount];  // -1: no key event for the scancode in this pass
+    float wheel_x, wheel_y;          // wheel movement of this pass, in notches
     bool quit;
     int32_t dropped_pointers;
     uint32_t frame_counter;

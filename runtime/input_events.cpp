@@ -93,6 +93,14 @@ void finger_motion(const SDL_TouchFingerEvent& e) {
 
 }  // namespace
 
+void wheel_add(float x, float y) {
+    // The amounts are taken as the system reports them, natural scrolling
+    // included: the tower scrolls as a page would under the player's own
+    // setting. A non-finite amount never comes from the window system.
+    if (std::isfinite(x)) in().wheel_x += x;
+    if (std::isfinite(y)) in().wheel_y += y;
+}
+
 InputState& input_state() { return in(); }
 
 void input_update_box() { in().box = normalisation_box(display().metrics.safe); }
@@ -115,6 +123,7 @@ void input_begin_pass() {
         r.dx_logical = r.dy_logical = 0;
     }
     in().dropped_pointers = 0;
+    in().wheel_x = in().wheel_y = 0.0f;
     std::memset(in().key_override, -1, sizeof in().key_override);
 }
 
@@ -142,6 +151,9 @@ void input_handle_event(const SDL_Event& event) {
             break;
         case SDL_EVENT_MOUSE_BUTTON_UP:
             if (event.button.button == SDL_BUTTON_LEFT) in().pointers[0].went_up = 1;
+            break;
+        case SDL_EVENT_MOUSE_WHEEL:
+            wheel_add(event.wheel.x, event.wheel.y);
             break;
         case SDL_EVENT_FINGER_DOWN:
             finger_down(event.tfinger);

@@ -33,6 +33,8 @@ void input_begin_pass();
 void input_update_box();
 // one input event (quit, keys, mouse buttons, fingers; others are ignored);
 void input_handle_event(const SDL_Event& event);
+// one wheel movement in notches, added to this pass's;
+void wheel_add(float x, float y);
 // the mouse state (window coordinates, left button);
 void input_apply_mouse(float window_x, float window_y, bool left_down);
 // end of a pass (motion deltas).

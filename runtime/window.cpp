@@ -20,6 +20,7 @@
 #include "host_context.h"
 #include "host_report.h"
 #include "provenance.h"
+#include "window_fit.h"
 
 namespace {
 
@@ -65,6 +66,61 @@ void minimise_console() {
     if (isatty(STDERR_FILENO) != 1) return;
     std::fputs("\x1b[2t", stderr);
     std::fflush(stderr);
+}
+
+// The usable bounds of the display the window is on (the primary display
+// when the window system cannot say), in screen coordinates.
+bool display_usable_bounds(SDL_Window* window, IntRect* usable) {
+    SDL_DisplayID display = window != nullptr ? SDL_GetDisplayForWindow(window) : 0;
+    if (display == 0) display = SDL_GetPrimaryDisplay();
+    SDL_Rect r{};
+    if (display == 0 || !SDL_GetDisplayUsableBounds(display, &r) || r.w < 1 || r.h < 1) return false;
+    *usable = IntRect{r.x, r.y, r.w, r.h};
+    return true;
+}
+
+WindowBorders window_borders(SDL_Window* window) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    // Without decorations (no window manager) the borders are 0; before the
+    // window manager has framed the window SDL cannot know them and says so.
+    if (!SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right)) top = left = bottom = right = 0;
+    return WindowBorders{top, left, bottom, right};
+}
+
+// Whether the window is one a player sees on a real screen. A window made
+// hidden on purpose, or one on the dummy or offscreen video driver (whose
+// display is made up: the tools' sessions and the tests), keeps the size
+// asked for: nobody looks at it, and its canvas is the one the tools'
+// scripts are written for.
+bool shown_on_a_screen() {
+    if (host_context().window.made_hidden) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
+
+// A windowed size the display can show: a window larger than the usable
+// part of its display (less its borders) would hide the game's controls
+// beyond the screen's edge, where the player cannot reach them.
+void size_within_display(SDL_Window* window, int32_t* width, int32_t* height) {
+    if (!shown_on_a_screen()) return;
+    IntRect usable{};
+    if (!display_usable_bounds(window, &usable)) return;
+    const WindowBorders borders = window != nullptr ? window_borders(window) : WindowBorders{};
+    window_fit_size(*width, *height, usable, borders, width, height);
+}
+
+// Moves the window the least distance that shows it and its borders wholly
+// on its display.
+void place_within_display(SDL_Window* window) {
+    if (!shown_on_a_screen()) return;
+    IntRect usable{};
+    if (!display_usable_bounds(window, &usable)) return;
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!SDL_GetWindowPosition(window, &x, &y) || !SDL_GetWindowSize(window, &w, &h)) return;
+    const WindowPlacement p = window_fit_place(x, y, w, h, usable, window_borders(window));
+    if (p.x == x && p.y == y) return;
+    SDL_SetWindowPosition(window, p.x, p.y);
+    SDL_SyncWindow(window);
 }
 
 }  // namespace
@@ -127,12 +183,15 @@ int32_t window_create(int32_t width, int32_t height, const char* title) {
     w.made_hidden = hidden;
     if (hidden) flags |= SDL_WINDOW_HIDDEN;
     const char* window_title = title != nullptr && title[0] != '\0' ? title : "Kelvra";
+    int32_t create_w = window_extent(width);
+    int32_t create_h = window_extent(height);
+    if (!recording.on) size_within_display(nullptr, &create_w, &create_h);
     // The window is made hidden and shown only once the renderer exists: the
     // default renderer may have to make the window again (the OpenGL one does
     // on X11), and a window made again loses the maximised, centred or
     // minimised state the window manager had given the first one.
     SDL_Window* window =
-        SDL_CreateWindow(window_title, window_extent(width), window_extent(height), flags | SDL_WINDOW_HIDDEN);
+        SDL_CreateWindow(window_title, create_w, create_h, flags | SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
         host_record_failure(kStatusWindowFailed, "Game window creation failed: %s", SDL_GetError());
         SDL_Log("SDL_CreateWindow failed: %s", SDL_GetError());
@@ -222,8 +281,12 @@ void present_windowed(int32_t width, int32_t height) {
         SDL_SyncWindow(window);
     }
     if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) {
-        SDL_SetWindowSize(window, window_extent(width), window_extent(height));
+        int32_t window_w = window_extent(width);
+        int32_t window_h = window_extent(height);
+        size_within_display(window, &window_w, &window_h);
+        SDL_SetWindowSize(window, window_w, window_h);
         SDL_SyncWindow(window);
+        place_within_display(window);
     }
     display_metrics_refresh();
     const DisplayState& d = display_state();

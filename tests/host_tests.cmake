@@ -17,6 +17,7 @@ add_executable(kelvra_host_tests
   runtime/host/host_report_test.cpp
   runtime/host/host_requests_test.cpp
   runtime/host/input_events_test.cpp
+  runtime/host/window_fit_test.cpp
   runtime/host/pacing_test.cpp
   runtime/host/provenance_test.cpp
   runtime/host/replay_import_test.cpp

@@ -32,6 +32,8 @@
 //   TICK press             pointer 0 goes down where it is
 //   TICK release           pointer 0 goes up
 //   TICK key SCANCODE down|up
+//   TICK wheel DX DY       the wheel turns DX notches right and DY up (away from
+//                          the user) in this tick; fractions are trackpad moves
 // A pointer event may name another pointer, 0..7, as touch fingers are
 // numbered in the frame record (a pinch is pointers 0 and 1 down at once):
 //   TICK pointer P move X Y | TICK pointer P press | TICK pointer P release
@@ -71,7 +73,7 @@ constexpr int32_t kScriptPointers = 8;
 
 struct ScriptEvent {
     uint64_t tick;
-    enum Kind { Move, Press, Release, KeyDown, KeyUp } kind;
+    enum Kind { Move, Press, Release, KeyDown, KeyUp, Wheel } kind;
     int32_t pointer;
     float x, y;
     int32_t key;
@@ -88,6 +90,7 @@ struct ScriptState {
     uint64_t tick;
     ScriptPointer pointers[kScriptPointers];
     uint8_t keys[512];
+    float wheel_x, wheel_y;  // this tick's wheel movement, in notches
 };
 
 // The whitespace-separated words of a script line, comment removed.
@@ -114,7 +117,7 @@ bool whole_number(const std::string& word, double* out) {
 }
 
 // One event from the words of a line: TICK [pointer P] move X Y | press |
-// release, or TICK key SCANCODE down|up.
+// release, TICK key SCANCODE down|up, or TICK wheel DX DY.
 bool parse_event(const std::vector<std::string>& w, ScriptEvent* e) {
     unsigned long long tick = 0;
     if (w.size() < 2 || !whole_unsigned(w[0], &tick) || tick < 1) return false;
@@ -141,6 +144,14 @@ bool parse_event(const std::vector<std::string>& w, ScriptEvent* e) {
     }
     if (action == "release" && args == 0) {
         e->kind = ScriptEvent::Release;
+        return true;
+    }
+    if (action == "wheel" && at == 1 && args == 2) {
+        double x = 0, y = 0;
+        if (!whole_number(w[2], &x) || !whole_number(w[3], &y)) return false;
+        e->kind = ScriptEvent::Wheel;
+        e->x = static_cast<float>(x);
+        e->y = static_cast<float>(y);
         return true;
     }
     if (action == "key" && at == 1 && args == 2) {
@@ -173,7 +184,7 @@ bool parse_script(const char* path, std::vector<ScriptEvent>* events) {
             std::fprintf(stderr,
                          "kelvra_replay: %s:%d: expected \"TICK move X Y\", \"TICK press\", \"TICK release\" "
                          "(each may name a pointer: \"TICK pointer P move X Y\", P 0..7) or "
-                         "\"TICK key SCANCODE down|up\" with ticks from 1 in order\n",
+                         "\"TICK key SCANCODE down|up\" or \"TICK wheel DX DY\" with ticks from 1 in order\n",
                          path, number);
         } else {
             events->push_back(e);
@@ -196,6 +207,7 @@ void script_lanes(int32_t* i32, float* f32, void* context) {
         p.previous_y = p.y;
         p.went_down = p.went_up = false;
     }
+    s.wheel_x = s.wheel_y = 0.0f;
     for (; s.next < s.events.size() && s.events[s.next].tick <= s.tick; ++s.next) {
         const ScriptEvent& e = s.events[s.next];
         if (e.tick < s.tick) continue;
@@ -219,6 +231,10 @@ void script_lanes(int32_t* i32, float* f32, void* context) {
             case ScriptEvent::KeyUp:
                 s.keys[e.key] = 0;
                 break;
+            case ScriptEvent::Wheel:
+                s.wheel_x += e.x;
+                s.wheel_y += e.y;
+                break;
         }
     }
     const uint64_t us = s.tick * 1000000ull / 60ull;
@@ -231,6 +247,8 @@ void script_lanes(int32_t* i32, float* f32, void* context) {
     }
     i32[7] = highest + 1;
     for (int k = 0; k < 512; ++k) i32[32 + k] = s.keys[k];
+    f32[58] = s.wheel_x;
+    f32[59] = s.wheel_y;
     const float width = f32[50], height = f32[51];
     const float safe_w = f32[54], safe_h = f32[55];
     auto unit = [](float v) { return v < 0 ? 0.0f : (v > 1 ? 1.0f : v); };

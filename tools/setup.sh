@@ -102,7 +102,7 @@ CODENAME=${VERSION_CODENAME:-}
 PACKAGES=(
   g++ clang cmake ninja-build make pkg-config git dpkg-dev python3
   libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libcjson-dev libssl-dev
-  xvfb xdotool xauth openbox libclang-rt-14-dev
+  xvfb xdotool xauth openbox x11-utils x11-apps libclang-rt-14-dev
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxfixes-dev
   libxss-dev libxtst-dev libxkbcommon-dev
   libgl-dev libegl-dev libgles-dev libdrm-dev libgbm-dev

@@ -32,6 +32,14 @@ float max_zoom() { return math_max(1.2f * base_zoom(), 1.8f); }
 float follow_zoom() { return math_max(1.5f, base_zoom()); }
 float interface_scale() { return math_clamp(app::ui::zoom, 0.7f, 1.0f); }
 
+float camera_bottom_limit() { return app::tower::world_h + 40.0f - view_height(); }
+
+float camera_top_limit() {
+    const float lo = roof_y() - 420.0f - 130.0f / app::ui::zoom;
+    const float hi = camera_bottom_limit();
+    return lo > hi ? hi : lo;
+}
+
 void camera_clamp() {
     const float vw = view_width();
     if (vw >= kWorldWidth) {
@@ -40,7 +48,7 @@ void camera_clamp() {
         app::ui::cam_x = math_clamp(app::ui::cam_x, 0.0f, kWorldWidth - vw);
     }
     const float lo = roof_y() - 420.0f - 130.0f / app::ui::zoom;
-    const float hi = app::tower::world_h + 40.0f - view_height();
+    const float hi = camera_bottom_limit();
     app::ui::cam_y = lo > hi ? hi : math_clamp(app::ui::cam_y, lo, hi);
 }
 

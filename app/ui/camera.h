@@ -30,6 +30,11 @@ void display_update();
 // the one the host must see after main.
 void display_apply_canvas();
 void camera_clamp();
+// The camera's vertical limits at the current zoom: the view at the roof and
+// the view resting on the ground (the first is the lower number; a tower
+// shorter than the view has both at the ground).
+float camera_top_limit();
+float camera_bottom_limit();
 void zoom_about(float z, float sx, float sy);
 void camera_step();
 void camera_reset();

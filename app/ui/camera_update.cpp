@@ -12,6 +12,9 @@ namespace {
 constexpr float kDefaultCanvasW = 2000.0f;
 constexpr float kDefaultCanvasH = 900.0f;
 constexpr int32_t kRequestLogicalSize = 4;
+// In fullscreen the canvas follows the screen without maximising, which
+// would take the window out of fullscreen again.
+constexpr int32_t kRequestLogicalSizeOnly = 8;
 
 // A size in pixels as the guest rounds it: plus 0.5, truncated. Values far
 // outside any display (or not a number) are held to a range that converts
@@ -53,7 +56,7 @@ void display_update() {
         int32_t want_h = 0;
         wanted_logical_size(native_w, native_h, &want_w, &want_h);
         if (rounded_px(display::logical_width) != want_w || rounded_px(display::logical_height) != want_h) {
-            host_req_flags = kRequestLogicalSize;
+            host_req_flags = app::ui::fullscreen != 0 ? kRequestLogicalSizeOnly : kRequestLogicalSize;
             host_req_window_w_px = want_w;
             host_req_window_h_px = want_h;
             host_req_seq += 1;

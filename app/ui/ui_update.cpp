@@ -2,6 +2,7 @@
 
 #include "state_slots.h"
 #include "ui/camera.h"
+#include "ui/desktop_input.h"
 #include "ui/hud.h"
 #include "ui/keys.h"
 #include "ui/ui_kit.h"
@@ -20,10 +21,13 @@ void ui_update() {
     if (sheet_before == kSheetNone && app::ui::sheet == kSheetNone) {
         world_buttons();
         world_gestures();
+        desktop_world_input();
     } else {
         app::ui::pressed_world = 0;
         app::ui::dragging = 0;
+        desktop_sheet_open();
     }
+    desktop_window_keys();
     camera_step();
     hud_counters();
     keys_remember();

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr size_t kObservedI32 = 564;
-constexpr size_t kObservedF32 = 58;
+constexpr size_t kObservedF32 = 60;
 
 // The identity is worked out once, on first use, and never changes while the
 // process runs: a cache of constants, kept at file scope because the
@@ -76,6 +76,9 @@ void build_lists() {
                                            "display.safe_width",     "display.safe_height",  "display.available_width",
                                            "display.available_height"};
     for (uint32_t i = 0; i < 10; ++i) add(g_cache.f32, &m, 48 + i, kDisplay[i], "display");
+    // The wheel's movement in the pass (notches right, notches up).
+    add(g_cache.f32, &m, 58, "wheel_x", "wheel");
+    add(g_cache.f32, &m, 59, "wheel_y", "wheel");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <SDL3/SDL_events.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "display_metrics.h"
@@ -306,6 +308,34 @@ TEST_F(Input, MouseButtonsOtherThanLeftAreIgnored) {
     input_handle_event(button(SDL_EVENT_MOUSE_BUTTON_UP, SDL_BUTTON_LEFT));
     EXPECT_EQ(input_state().pointers[0].went_down, 1);
     EXPECT_EQ(input_state().pointers[0].went_up, 1);
+}
+
+TEST_F(Input, TheWheelOfAPassIsSummedIntoItsTwoLanesAndClearedForTheNext) {
+    const auto wheel = [](float x, float y, SDL_MouseWheelDirection direction) {
+        SDL_Event e{};
+        e.type = SDL_EVENT_MOUSE_WHEEL;
+        e.wheel.x = x;
+        e.wheel.y = y;
+        e.wheel.direction = direction;
+        return e;
+    };
+    // Two notches up and a trackpad's small moves, one of them sideways; a
+    // wheel under natural scrolling is taken as the system reports it.
+    input_handle_event(wheel(0.0f, 1.0f, SDL_MOUSEWHEEL_NORMAL));
+    input_handle_event(wheel(0.0f, 1.0f, SDL_MOUSEWHEEL_FLIPPED));
+    input_handle_event(wheel(0.25f, -0.5f, SDL_MOUSEWHEEL_NORMAL));
+    input_handle_event(wheel(std::nanf(""), std::numeric_limits<float>::infinity(), SDL_MOUSEWHEEL_NORMAL));
+    end();
+    fill();
+    EXPECT_EQ(f32[kLaneWheelX], 0.25f);
+    EXPECT_EQ(f32[kLaneWheelY], 1.5f);
+    for (int32_t lane = 60; lane < 64; ++lane) EXPECT_EQ(f32[lane], 0.0f) << lane;
+
+    begin();
+    end();
+    fill();
+    EXPECT_EQ(f32[kLaneWheelX], 0.0f);
+    EXPECT_EQ(f32[kLaneWheelY], 0.0f);
 }
 
 TEST_F(Input, RecordLanesWithoutAWindow) {
