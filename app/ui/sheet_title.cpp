@@ -1,4 +1,4 @@
-// The title sheet: the game's name, five tips and the button that starts
+// The title sheet: the game's name, six tips and the button that starts
 // play. A new game opens with it; the help button shows it again.
 #include "guest_math.h"
 #include "state_slots.h"
@@ -13,12 +13,13 @@ struct Tip {
     uint32_t text;
 };
 
-constexpr Tip kTips[5] = {
+constexpr Tip kTips[6] = {
     {0, kelvra::text("Gerbils earn hearts when they enjoy a toy. Tap the bubbles!")},
     {15, kelvra::text("Spend hearts to build floors, unlock toys and adopt gerbils.")},
     {12, kelvra::text("Tap a room's sign to swap its toy for another.")},
-    {11, kelvra::text("Tap a gerbil to follow it. Drag to look around, pinch to zoom.")},
+    {11, kelvra::text("Tap a gerbil to follow it. Drag or scroll to look around, pinch to zoom.")},
     {10, kelvra::text("Finish goals for bonus hearts. Can you fill the tower?")},
+    {5, kelvra::text("Keys: arrows look around, + and - zoom, Space speeds up, B builds.")},
 };
 
 constexpr float kTipHeight = 64.0f;
