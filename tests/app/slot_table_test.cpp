@@ -120,8 +120,8 @@ TEST_F(Registered, CompanionsHoldCapacities) {
 TEST(StateLayout, SizeAndTellingEntries) {
     const StateLayout& layout = kelvra_state_layout;
     ASSERT_EQ(layout.entry_count, 593u);
-    EXPECT_EQ(layout.total_size, 16249u);
-    EXPECT_EQ(kelvra_replay_state_snapshot_size(), 16249);
+    EXPECT_EQ(layout.total_size, 18322u);
+    EXPECT_EQ(kelvra_replay_state_snapshot_size(), 18322);
     struct Row {
         size_t index;
         const char* kind;

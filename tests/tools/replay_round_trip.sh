@@ -53,7 +53,7 @@ after=$(stat -c '%s %Y %i' "$home/KelvraLang/tobrel_tower/tower.ascii")
 python3 - "$work/session.json" "$work/altered.json" <<'PY'
 import json, sys
 doc = json.load(open(sys.argv[1]))
-key_slot = 20 + 44  # observed i32 slot of scancode 44
+key_slot = 20 + 4  # observed i32 slot of scancode 4 (A)
 covered, altered = 0, False
 for segment in doc["segments"]:
     start = covered + segment["tick_gap"] + 1

@@ -98,7 +98,7 @@ TEST(StateDigest, SerialisesNamesTagsAndBytes) {
 TEST(BuildIdentity, ObservedLanesAndLayoutDigests) {
     const ReplayBuildIdentity* id = replay_build_identity();
     ASSERT_EQ(id->observed_i32_count, 564u);
-    ASSERT_EQ(id->observed_f32_count, 58u);
+    ASSERT_EQ(id->observed_f32_count, 60u);
     struct Row {
         bool i32;
         size_t slot;
@@ -119,6 +119,8 @@ TEST(BuildIdentity, ObservedLanesAndLayoutDigests) {
         {false, 47, 47, "pointers[7].y_normalized", "pointer"},
         {false, 48, 48, "display.content_scale", "display"},
         {false, 57, 57, "display.available_height", "display"},
+        {false, 58, 58, "wheel_x", "wheel"},
+        {false, 59, 59, "wheel_y", "wheel"},
     };
     for (const Row& r : rows) {
         const ReplayInputDescriptor& d = r.i32 ? id->observed_i32[r.slot] : id->observed_f32[r.slot];
