@@ -14,7 +14,7 @@ namespace {
 // simulation, plus 2073 for the desktop's input: the previous tick's 512 key
 // lanes (2048) with their two companions (8), the two wheel lanes (8), the
 // pending scroll (8) and the fullscreen flag (1 byte, as every bool).
-constexpr size_t kSize = 18322 + 2073;
+constexpr size_t kSize = 16249 + 2073;
 constexpr int32_t kSizeI = static_cast<int32_t>(kSize);
 
 std::vector<uint8_t> snapshot() {
@@ -90,11 +90,12 @@ TEST(Snapshot, EncodesLittleEndianAtTheLayoutOffsets) {
     const uint8_t adopt[] = {0x04, 0x03, 0x02, 0x01};
     EXPECT_EQ(std::memcmp(bytes.data() + 0, accel, 4), 0);
     EXPECT_EQ(std::memcmp(bytes.data() + 4, adopt, 4), 0);
-    // Element 2 of app.frame.keys lies at 1697 + 2 * 4.
+    // Element 2 of app.frame.keys lies at 1722 + 2 * 4 (25 bytes of desktop
+    // input scalars come before the collections).
     app::frame::keys[2] = -2;
     const std::vector<uint8_t> again = snapshot();
     const uint8_t minus_two[] = {0xFE, 0xFF, 0xFF, 0xFF};
-    EXPECT_EQ(std::memcmp(again.data() + 1697 + 8, minus_two, 4), 0);
+    EXPECT_EQ(std::memcmp(again.data() + 1722 + 8, minus_two, 4), 0);
 }
 
 TEST(Snapshot, BoolsAreOneByteZeroOrOne) {
@@ -102,10 +103,10 @@ TEST(Snapshot, BoolsAreOneByteZeroOrOne) {
     app::frame::pointers::is_down[3] = -5;
     std::vector<uint8_t> bytes = snapshot();
     EXPECT_EQ(bytes[280], 1);
-    EXPECT_EQ(bytes[3841 + 3], 1);
+    EXPECT_EQ(bytes[3866 + 3], 1);
     bytes[280] = 2;
-    bytes[3841 + 3] = 0;
-    bytes[3841 + 4] = 255;
+    bytes[3866 + 3] = 0;
+    bytes[3866 + 4] = 255;
     ASSERT_EQ(kelvra_replay_state_snapshot_restore(bytes.data(), bytes.size()), kSizeI);
     EXPECT_EQ(app::frame::display::resized, 1);
     EXPECT_EQ(app::frame::pointers::is_down[3], 0);
