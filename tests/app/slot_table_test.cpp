@@ -30,28 +30,28 @@ const RegistryCollection* collection(const char* path, const char* field, uint32
 }  // namespace
 
 TEST_F(Registered, CountsOfScalars) {
-    ASSERT_EQ(registry_scalar_count(), 457u);
+    ASSERT_EQ(registry_scalar_count(), 471u);
     size_t f32 = 0, i32 = 0;
     for (size_t i = 0; i < registry_scalar_count(); ++i) {
         const RegistryScalar& s = registry_scalars()[i];
         EXPECT_EQ(s.bound, 1u);
         (s.type == kElementF32 ? f32 : i32) += 1;
     }
-    EXPECT_EQ(f32, 79u);
-    EXPECT_EQ(i32, 378u);
+    EXPECT_EQ(f32, 81u);
+    EXPECT_EQ(i32, 390u);
     int bools = 0;
     for (int i = 0; i < kelvra::kScalarSlotCount; ++i) bools += kelvra::kScalarSlots[i].type == kelvra::SlotType::Bool;
-    EXPECT_EQ(bools, 17);
+    EXPECT_EQ(bools, 19);
 }
 
 TEST_F(Registered, CountsOfCollectionFieldsAndTexts) {
-    ASSERT_EQ(registry_collection_count(), 169u);
+    ASSERT_EQ(registry_collection_count(), 177u);
     size_t by_type[6] = {};
     for (size_t i = 0; i < registry_collection_count(); ++i) by_type[registry_collections()[i].type] += 1;
-    EXPECT_EQ(by_type[kElementF32], 87u);
-    EXPECT_EQ(by_type[kElementI32], 80u);
-    EXPECT_EQ(by_type[kElementU8], 2u);
-    EXPECT_EQ(registry_string_count(), 85u);
+    EXPECT_EQ(by_type[kElementF32], 91u);
+    EXPECT_EQ(by_type[kElementI32], 83u);
+    EXPECT_EQ(by_type[kElementU8], 3u);
+    EXPECT_EQ(registry_string_count(), 86u);
     EXPECT_FALSE(registration_failed());
 }
 
@@ -119,9 +119,9 @@ TEST_F(Registered, CompanionsHoldCapacities) {
 
 TEST(StateLayout, SizeAndTellingEntries) {
     const StateLayout& layout = kelvra_state_layout;
-    ASSERT_EQ(layout.entry_count, 593u);
-    EXPECT_EQ(layout.total_size, 16249u);
-    EXPECT_EQ(kelvra_replay_state_snapshot_size(), 16249);
+    ASSERT_EQ(layout.entry_count, 615u);
+    EXPECT_EQ(layout.total_size, 18507u);
+    EXPECT_EQ(kelvra_replay_state_snapshot_size(), 18507);
     struct Row {
         size_t index;
         const char* kind;
@@ -133,10 +133,10 @@ TEST(StateLayout, SizeAndTellingEntries) {
         {0, "scalar", "app.cfg.accel", "", "f32", 0, 1, 4},
         {1, "scalar", "app.cfg.adopt_cost", "", "i32", 4, 1, 4},
         {70, "scalar", "app.frame.display.resized", "", "bool", 280, 1, 1},
-        {429, "collection", "app.cfg.unlock_cost", "", "i32", 1665, 8, 4},
-        {430, "collection", "app.frame.keys", "", "i32", 1697, 512, 4},
-        {434, "collection", "app.frame.pointers", "is_down", "bool", 3841, 8, 1},
-        {592, "collection", "ui_scroll_used", "", "i32", 16121, 32, 4},
+        {443, "collection", "app.cfg.unlock_cost", "", "i32", 1715, 8, 4},
+        {444, "collection", "app.frame.keys", "", "i32", 1747, 512, 4},
+        {448, "collection", "app.frame.pointers", "is_down", "bool", 3891, 8, 1},
+        {614, "collection", "ui_scroll_used", "", "i32", 18379, 32, 4},
     };
     for (const Row& r : rows) {
         const StateLayoutEntry& e = layout.entries[r.index];
@@ -159,8 +159,8 @@ TEST(StateLayout, LeavesOutTheHostInterfaceSlots) {
         EXPECT_NE(path.rfind("host_", 0), 0u) << path;
         EXPECT_NE(path.rfind("gfx_", 0), 0u) << path;
     }
-    EXPECT_EQ(scalars, 429u);
-    EXPECT_EQ(kelvra_state_layout.entry_count - scalars, 164u);
+    EXPECT_EQ(scalars, 443u);
+    EXPECT_EQ(kelvra_state_layout.entry_count - scalars, 172u);
 }
 
 TEST(StateLayout, TheBuildsDescriptorIsValid) {
