@@ -51,7 +51,7 @@ TEST_F(Registered, CountsOfCollectionFieldsAndTexts) {
     EXPECT_EQ(by_type[kElementF32], 91u);
     EXPECT_EQ(by_type[kElementI32], 83u);
     EXPECT_EQ(by_type[kElementU8], 3u);
-    EXPECT_EQ(registry_string_count(), 86u);
+    EXPECT_EQ(registry_string_count(), 88u);
     EXPECT_FALSE(registration_failed());
 }
 

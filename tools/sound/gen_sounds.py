@@ -195,14 +195,6 @@ def click():
 
 # ---- continuous sounds -------------------------------------------------------------
 
-def loop_ring(seconds, rate, render):
-    """Renders render(t) over two lengths and folds the second over the first,
-    so the ring joins without a seam."""
-    n = int(round(seconds * rate))
-    raw = [render(i / rate) for i in range(2 * n)]
-    return raw, n
-
-
 def wheel_loop():
     """A running wheel: a soft whirr with the rungs ticking past, one second long."""
     rate = FX_RATE

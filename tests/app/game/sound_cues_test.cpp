@@ -182,6 +182,16 @@ TEST_F(SoundCues, EachEventGivesItsCueOnce) {
              EXPECT_EQ(snd::music_off, 0);
          },
          {kCueClick, kCueClick}},
+        {"the tips sheet's music button: the sheet stays open",
+         [](SoundCues& t) {
+             ui::sheet = kSheetTitle;
+             // Bottom left of the sheet's content: 300 x 96 from (292, 742).
+             t.click(442.0f, 790.0f);
+             EXPECT_EQ(snd::music_off, 1);
+             EXPECT_EQ(ui::sheet, kSheetTitle);
+             EXPECT_EQ(stored_text("sound.ascii"), "muted=0 music=0");
+         },
+         {kCueClick}},
         {"nothing happens", [](SoundCues& t) { t.steps(60); }, {}},
     };
     for (const Case& c : cases) {
