@@ -20,6 +20,9 @@ constexpr float kRingStep = 0.06f;
 // Device gain steps per tick: a mute in about 80 ms, the fade on minimising
 // in about 300 ms.
 constexpr float kMuteStep = 0.2f;
+// The device gain when audible: headroom for the tune and several effects
+// at once without clipping.
+constexpr float kMasterLevel = 0.8f;
 constexpr float kMinimiseStep = 0.055f;
 
 struct Balance {
@@ -135,7 +138,7 @@ void audio_set_music(bool on) {
 void audio_mix_step(bool audible, bool minimised) {
     AudioContext& a = audio_ctx();
     if (!a.open) return;
-    const float target = audible && !minimised ? 1.0f : 0.0f;
+    const float target = audible && !minimised ? kMasterLevel : 0.0f;
     const float step = minimised ? kMinimiseStep : kMuteStep;
     float m = a.master;
     if (m < target) m = m + step > target ? target : m + step;
