@@ -28,5 +28,5 @@ void music_button(int32_t draw, UiRect area) {
     ui_set_rect(area.x, area.y, area.w, area.h);
     ui_place(300.0f, math_min(96.0f, area.h), 0, 2);
     const uint32_t text = app::sound::music_off != 0 ? kelvra::text("Music: off") : kelvra::text("Music: on");
-    if (ui_text_button(draw, kLayerSheet, kIdMusic, text, 0, 1) != 0) toggle_music();
+    if (ui_text_button(draw, kLayerSheet, kIdMusic, text, 16, 1) != 0) toggle_music();
 }

@@ -15,7 +15,9 @@ few per cent off the wall clock. The file's timeline is therefore mapped onto
 the session's ticks by proportion: the device opens once tick 1 is presented
 and closes after the last tick."""
 import array
+import atexit
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -24,6 +26,7 @@ TOOL, GAME, STATE = sys.argv[1:4]
 CODE = '100CB01H^01S4021K346034'
 RATE = 48000
 WORK = tempfile.mkdtemp(prefix='kelvra_sound_')
+atexit.register(shutil.rmtree, WORK, True)
 HOME = os.path.join(WORK, 'home')
 os.makedirs(HOME)
 AFTER_TAP = 60
@@ -139,13 +142,14 @@ real_time = seconds < 1.1 * nominal
 print(f'session: {last} ticks, {nominal:.2f} s at 60 Hz; audio written: {seconds:.2f} s')
 
 # The onset: the first millisecond after the search starts whose peak is
-# loud and at least twice the loudest of the 50 ms before it.
+# loud and at least twice the loudest of the 50 ms that ended 10 ms before
+# it (the pop's own attack takes a few milliseconds).
 expected = expected_time(sound)
 onset = None
 t = expected - 0.25
 while t < expected + 0.25:
     p = peak(sound, t, t + 0.001)
-    if p > 0.3 and p > 2.0 * peak(sound, t - 0.05, t):
+    if p > 0.3 and p > 2.0 * peak(sound, t - 0.06, t - 0.01):
         onset = t
         break
     t += 0.001
