@@ -30,6 +30,7 @@ target_include_directories(kelvra_host_runtime PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # shut down.
 target_link_libraries(kelvra_host_runtime PUBLIC kelvra_gfx kelvra_host_core SDL3::SDL3)
 target_compile_options(kelvra_host_runtime PRIVATE ${KELVRA_WARNINGS})
+include(${CMAKE_CURRENT_LIST_DIR}/audio/audio.cmake)
 
 target_link_libraries(tobrel_raroz PRIVATE kelvra_host_runtime)
 

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "asset_paths.h"
+#include "audio_cues.h"
+#include "audio_device.h"
 #include "display_metrics.h"
 #include "event_pump.h"
 #include "frame_record.h"
@@ -303,6 +305,7 @@ int32_t runtime_step() {
                      static_cast<uint8_t*>(g_rt.buffers[4]));
     // The frame is out: the next pass pumps the events again.
     events_rearm();
+    audio_after_tick(window_minimised());
     return completed ? kStatusStop : kStatusContinue;
 }
 
@@ -310,6 +313,7 @@ void runtime_shutdown() {
     if (!g_rt.initialized) return;
     session_recording_finish();
     close_replay();
+    audio_device_close();
     release_window_and_graphics();
     registry_reset();
     host_requests_reset();

@@ -13,3 +13,9 @@ target_compile_options(kelvra_art_review_tests PRIVATE ${KELVRA_WARNINGS})
 target_compile_definitions(kelvra_art_review_tests PRIVATE KELVRA_ART_REVIEW="$<TARGET_FILE:kelvra_art_review>")
 add_dependencies(kelvra_art_review_tests kelvra_art_review)
 gtest_discover_tests(kelvra_art_review_tests DISCOVERY_TIMEOUT 60)
+
+# The sounds are made from source: the generator writes the committed bytes
+# again, and sox reads every file as the game expects it.
+add_test(NAME sound_assets_from_source
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/assets/sound_assets.sh ${CMAKE_SOURCE_DIR})
+set_tests_properties(sound_assets_from_source PROPERTIES LABELS slow TIMEOUT 300)

@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEO_DRIVER", "offscreen", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("KELVRA_WINDOW_HIDDEN", "1", 1);
+    setenv("KELVRA_AUDIO", "0", 1);
     setenv("KELVRA_RECORDING_PRESENTATION", "1", 1);
     setenv("KELVRA_RECORDING_WIDTH", std::to_string(size.cell_width).c_str(), 1);
     setenv("KELVRA_RECORDING_HEIGHT", std::to_string(size.cell_height).c_str(), 1);

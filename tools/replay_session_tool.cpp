@@ -278,6 +278,7 @@ void headless_environment() {
     unsetenv("KELVRA_REPLAY_PATH");
     unsetenv("KELVRA_REPLAY_IMPORT_ERROR");
     setenv("SDL_VIDEO_DRIVER", "dummy", 0);
+    setenv("KELVRA_AUDIO", "0", 0);  // unpaced ticks: no sound
     setenv("SDL_RENDER_DRIVER", "software", 0);
     gfx_set_drawing(false);
 }

@@ -2,10 +2,13 @@
 
 #include "game/rules.h"
 #include "game/save_code.h"
+#include "game/sound_cues.h"
+#include "game/sound_settings.h"
 #include "sim/sim.h"
 #include "state_slots.h"
 #include "ui/hud.h"
 #include "ui/resources.h"
+#include "ui/sound_keys.h"
 #include "ui/ui_update.h"
 
 namespace {
@@ -18,6 +21,7 @@ void game_start() {
     cfg_defaults();
     rig_setup();
     resources_load();
+    sound_settings_load();
     const bool restored = game_load(kSeed) == 1;
     if (!restored) new_game(kSeed);
     ui_reset();
@@ -30,10 +34,13 @@ int32_t game_tick() {
         game_save();
         return 1;
     }
+    const SoundWatch heard = sound_watch();
+    sound_keys();
     ui_update();
     if (app::ui::sheet != kSheetTitle) {
         for (int32_t step = 0; step < app::ui::speed; ++step) game_sim_step();
     }
     autosave_step();
+    sound_cues_write(heard);
     return 0;
 }

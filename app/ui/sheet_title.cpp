@@ -3,6 +3,7 @@
 #include "guest_math.h"
 #include "state_slots.h"
 #include "ui/hud.h"
+#include "ui/sound_keys.h"
 #include "ui/ui_draw.h"
 #include "ui/ui_kit.h"
 
@@ -37,9 +38,11 @@ void title_sheet(int32_t draw) {
         draw_text_mid(app::res::font_body, tip.text, r.x + 84.0f, r.y, r.h, 2);
     }
     ui_rest();
-    ui_place(400.0f, math_min(96.0f, ui_rect().h), 1, 2);
+    const UiRect rest = ui_rect();
+    ui_place(400.0f, math_min(96.0f, rest.h), 1, 2);
     if (ui_text_button(draw, kLayerSheet, kIdPlay, kelvra::text("Let's play!"), 5, 1) != 0) {
         app::ui::sheet = kSheetNone;
     }
+    music_button(draw, rest);
     sheet_end(draw);
 }

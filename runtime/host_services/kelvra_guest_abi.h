@@ -329,3 +329,34 @@ static_assert(clip_f32(kMaxClips) == kF32Count);
 static_assert(kMaxOrder == kMaxLinesAndRects + kMaxInstances + kMaxTexts + kMaxClips + kMaxClipDepth);
 
 }  // namespace gfx_layout
+
+// ---- sound cues -----------------------------------------------------------------------
+//
+// The guest writes the sounds of each tick into the app.sound slots; the host
+// reads them by name after the tick and plays them. A cue's kind names one
+// effect; the continuous sounds are levels the host fades towards.
+namespace sound_abi {
+
+enum CueKind : int32_t {
+    kCueNone = 0,
+    kCuePop = 1,          // a bubble tapped
+    kCueChime = 2,        // a bubble's hearts reached the counter
+    kCuePurchase = 3,     // a floor, a gerbil or a toy bought
+    kCueGoal = 4,         // a goal reached
+    kCueRefill = 5,       // a seed dish or chew block full again
+    kCueSqueak = 6,       // a gerbil picked
+    kCueSheetOpen = 7,    // a sheet opened over the tower
+    kCueSheetClose = 8,   // back to the tower
+    kCueClick = 9,        // a setting changed (speed, music, sound back on)
+    kCueKindCount = 10,
+};
+
+enum LoopKind : int32_t {
+    kLoopWheel = 0,  // a wheel turning
+    kLoopSand = 1,   // a gerbil dust bathing
+    kLoopCount = 2,
+};
+
+inline constexpr int32_t kCueCapacity = 8;
+
+}  // namespace sound_abi

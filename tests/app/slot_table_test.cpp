@@ -30,7 +30,7 @@ const RegistryCollection* collection(const char* path, const char* field, uint32
 }  // namespace
 
 TEST_F(Registered, CountsOfScalars) {
-    ASSERT_EQ(registry_scalar_count(), 464u);
+    ASSERT_EQ(registry_scalar_count(), 474u);
     size_t f32 = 0, i32 = 0;
     for (size_t i = 0; i < registry_scalar_count(); ++i) {
         const RegistryScalar& s = registry_scalars()[i];
@@ -38,20 +38,20 @@ TEST_F(Registered, CountsOfScalars) {
         (s.type == kElementF32 ? f32 : i32) += 1;
     }
     EXPECT_EQ(f32, 83u);
-    EXPECT_EQ(i32, 381u);
+    EXPECT_EQ(i32, 391u);
     int bools = 0;
     for (int i = 0; i < kelvra::kScalarSlotCount; ++i) bools += kelvra::kScalarSlots[i].type == kelvra::SlotType::Bool;
-    EXPECT_EQ(bools, 18);
+    EXPECT_EQ(bools, 20);
 }
 
 TEST_F(Registered, CountsOfCollectionFieldsAndTexts) {
-    ASSERT_EQ(registry_collection_count(), 170u);
+    ASSERT_EQ(registry_collection_count(), 177u);
     size_t by_type[6] = {};
     for (size_t i = 0; i < registry_collection_count(); ++i) by_type[registry_collections()[i].type] += 1;
-    EXPECT_EQ(by_type[kElementF32], 87u);
-    EXPECT_EQ(by_type[kElementI32], 81u);  // with the previous key lanes
-    EXPECT_EQ(by_type[kElementU8], 2u);
-    EXPECT_EQ(registry_string_count(), 86u);  // with the keys tip
+    EXPECT_EQ(by_type[kElementF32], 91u);
+    EXPECT_EQ(by_type[kElementI32], 83u);
+    EXPECT_EQ(by_type[kElementU8], 3u);
+    EXPECT_EQ(registry_string_count(), 89u);  // with the keys tip and the sound texts
     EXPECT_FALSE(registration_failed());
 }
 
@@ -118,15 +118,10 @@ TEST_F(Registered, CompanionsHoldCapacities) {
 }
 
 TEST(StateLayout, SizeAndTellingEntries) {
-    // Besides the game's own slots, the desktop's input: 7 scalars (the two
-    // wheel lanes, the pending scroll's two sides, the fullscreen flag and
-    // the two companions of the previous key lanes, 25 bytes before the
-    // first collection) and one collection (512 keys, 2048 bytes before the
-    // ui_ collections).
     const StateLayout& layout = kelvra_state_layout;
-    ASSERT_EQ(layout.entry_count, 601u);
-    EXPECT_EQ(layout.total_size, 18322u);
-    EXPECT_EQ(kelvra_replay_state_snapshot_size(), 18322);
+    ASSERT_EQ(layout.entry_count, 618u);
+    EXPECT_EQ(layout.total_size, 18516u);
+    EXPECT_EQ(kelvra_replay_state_snapshot_size(), 18516);
     struct Row {
         size_t index;
         const char* kind;
@@ -138,10 +133,10 @@ TEST(StateLayout, SizeAndTellingEntries) {
         {0, "scalar", "app.cfg.accel", "", "f32", 0, 1, 4},
         {1, "scalar", "app.cfg.adopt_cost", "", "i32", 4, 1, 4},
         {70, "scalar", "app.frame.display.resized", "", "bool", 280, 1, 1},
-        {436, "collection", "app.cfg.unlock_cost", "", "i32", 1690, 8, 4},
-        {437, "collection", "app.frame.keys", "", "i32", 1722, 512, 4},
-        {441, "collection", "app.frame.pointers", "is_down", "bool", 3866, 8, 1},
-        {600, "collection", "ui_scroll_used", "", "i32", 18194, 32, 4},
+        {446, "collection", "app.cfg.unlock_cost", "", "i32", 1724, 8, 4},
+        {447, "collection", "app.frame.keys", "", "i32", 1756, 512, 4},
+        {451, "collection", "app.frame.pointers", "is_down", "bool", 3900, 8, 1},
+        {617, "collection", "ui_scroll_used", "", "i32", 18388, 32, 4},
     };
     for (const Row& r : rows) {
         const StateLayoutEntry& e = layout.entries[r.index];
@@ -164,8 +159,8 @@ TEST(StateLayout, LeavesOutTheHostInterfaceSlots) {
         EXPECT_NE(path.rfind("host_", 0), 0u) << path;
         EXPECT_NE(path.rfind("gfx_", 0), 0u) << path;
     }
-    EXPECT_EQ(scalars, 436u);
-    EXPECT_EQ(kelvra_state_layout.entry_count - scalars, 165u);
+    EXPECT_EQ(scalars, 446u);
+    EXPECT_EQ(kelvra_state_layout.entry_count - scalars, 172u);
 }
 
 TEST(StateLayout, TheBuildsDescriptorIsValid) {

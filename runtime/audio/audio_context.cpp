@@ -1,0 +1,7 @@
+#include "audio_context.h"
+
+namespace {
+AudioContext g_audio;
+}
+
+AudioContext& audio_ctx() { return g_audio; }
