@@ -1,5 +1,7 @@
 #include "storage_log.h"
 
+#include "storage.h"
+
 #include <SDL3/SDL_log.h>
 
 #include <cstdio>
@@ -35,6 +37,12 @@ void storage_log_read_failed(const char* folder, const char* key, const char* op
 }
 
 void storage_log_write_failed(const char* folder, const char* key, const char* operation, const char* error) {
+    // The player sees every failed save, not only its first line in the log.
+    char notice[256];
+    std::snprintf(notice, sizeof notice,
+                  "Saving failed (%s). Your progress since the last save is not stored yet; the game keeps trying.",
+                  error);
+    storage_notice(notice, 12);
     LoggedFailure failure{};
     std::snprintf(failure.folder, sizeof failure.folder, "%s", folder);
     std::snprintf(failure.key, sizeof failure.key, "%s", key);
@@ -65,5 +73,7 @@ void storage_log_write_succeeded(const char* folder, const char* key) {
         }
     }
     g_logged.count = kept;
-    if (had_failed) SDL_Log("Kelvra storage: saving works again folder=%s key=%s", folder, key);
+    if (!had_failed) return;
+    SDL_Log("Kelvra storage: saving works again folder=%s key=%s", folder, key);
+    storage_notice("Saving works again. Your progress is stored.", 5);
 }

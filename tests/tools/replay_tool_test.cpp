@@ -93,7 +93,7 @@ TEST(ReplayTool, RecordRefusesOutputPathsThatCannotTakeIt) {
         {full, "Is a directory"},
         {empty, "Is a directory"},
         {full + "/", "Is a directory"},
-        {fifo, "not a regular file"},
+        {fifo, "Is a FIFO"},
         {too_long, "File name too long"},
         {no_room, "File name too long"},
         {dir + "/missing/r.json", "No such file or directory"},
