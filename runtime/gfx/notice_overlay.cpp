@@ -60,7 +60,9 @@ void gfx_draw_notice() {
     // Twice the debug font's size where the window is wide enough for it.
     const float scale = width >= 720 ? 2.0f : 1.0f;
     const float glyph = kGlyph * scale, pad = 10.0f * scale, line_gap = 5.0f * scale;
-    const float room = std::min(width - 24.0f, 70.0f * glyph + 2 * pad);
+    // At the bottom left, clear of the game's Build button at the bottom
+    // right, at most 52 characters a line.
+    const float room = std::min(width - 48.0f - (width >= 720 ? 220.0f : 0.0f), 52.0f * glyph + 2 * pad);
     const size_t columns = room > 2 * pad ? static_cast<size_t>((room - 2 * pad) / glyph) : 0;
     const std::vector<std::string> lines = notice_wrap(N().text, columns, kMostLines);
     if (lines.empty()) return;
@@ -68,7 +70,7 @@ void gfx_draw_notice() {
     for (const std::string& l : lines) longest = std::max(longest, l.size());
     const float panel_w = static_cast<float>(longest) * glyph + 2 * pad;
     const float panel_h = static_cast<float>(lines.size()) * (glyph + line_gap) - line_gap + 2 * pad;
-    const SDL_FRect panel{std::floor((width - panel_w) / 2), height - panel_h - 24.0f, panel_w, panel_h};
+    const SDL_FRect panel{24.0f, height - panel_h - 24.0f, panel_w, panel_h};
 
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
     SDL_GetRenderDrawBlendMode(r, &blend);

@@ -1,5 +1,5 @@
 // A notice for the player drawn by the host over the frame, as the
-// performance overlay is: a few lines on a panel at the bottom of the window
+// performance overlay is: a few lines on a panel at the bottom left of the window
 // for some seconds (a failed save, saving working again, a save that was
 // kept aside). It never goes through the guest's state, so a replay runs and
 // verifies the same whatever the host told the player.
