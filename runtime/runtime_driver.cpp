@@ -17,6 +17,7 @@
 #include "session_recording.h"
 #include "state_registry.h"
 #include "storage.h"
+#include "storage_log.h"
 #include "window.h"
 
 namespace {

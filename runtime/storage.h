@@ -62,7 +62,7 @@ bool storage_isolated();
 // folder as "<key>.<reason>-YYYYMMDD-HHMMSS.ascii" (local time; "-2", "-3",
 // ... when that name is taken, never over an earlier one), logged
 // ("Kelvra storage: set aside folder=%s key=%s reason=%s path=%s") and told
-// to the player through the notice sink. False when nothing was there or it
+// to the player through the notice sink (storage_log.h). False when nothing was there or it
 // could not be moved (logged as well).
 bool storage_set_aside(const char* folder, const char* key, const char* reason);
 
@@ -72,12 +72,6 @@ bool storage_set_aside(const char* folder, const char* key, const char* reason);
 // The folder's path (with its trailing separator) goes to *path.
 enum class StorageClaim { kClaimed, kInUse, kNotLocked };
 StorageClaim storage_claim_folder(const char* folder, std::string* path, std::string* why);
-
-// Where texts for the player go (a notice drawn over the frame by the host):
-// a failed save, saving working again, a stored text set aside. Null: none.
-using StorageNoticeSink = void (*)(const char* text, int32_t seconds);
-void storage_set_notice_sink(StorageNoticeSink sink);
-void storage_notice(const char* text, int32_t seconds);
 
 // The guest's services. Folder, key and texts are name hashes of registered
 // texts or text slots.

@@ -18,12 +18,9 @@
 
 #include "folder_lock.h"
 #include "storage.h"
+#include "storage_log.h"
 
 namespace {
-
-// Where notices for the player go. Set by the runtime when graphics start;
-// storage is reached from the guest's services, which carry no context.
-StorageNoticeSink g_notice_sink = nullptr;
 
 // Moves `from` to `to` unless `to` exists; 0 or the error.
 int rename_no_replace(const char* from, const char* to) {
@@ -61,12 +58,6 @@ void remove_stale_temporaries(const std::string& folder) {
 }
 
 }  // namespace
-
-void storage_set_notice_sink(StorageNoticeSink sink) { g_notice_sink = sink; }
-
-void storage_notice(const char* text, int32_t seconds) {
-    if (g_notice_sink != nullptr) g_notice_sink(text, seconds);
-}
 
 bool storage_set_aside(const char* folder, const char* key, const char* reason) {
     char path[kStoragePathMaxChars + 1];

@@ -1,7 +1,5 @@
 #include "storage_log.h"
 
-#include "storage.h"
-
 #include <SDL3/SDL_log.h>
 
 #include <cstdio>
@@ -21,6 +19,10 @@ struct LoggedFailures {
     LoggedFailure entries[kLoggedFailures];
     int count;
 };
+
+// Where notices for the player go. Set by the runtime when graphics start;
+// storage is reached from the guest's services, which carry no context.
+StorageNoticeSink g_notice_sink = nullptr;
 
 // The failures logged so far. File-scope: storage is reached through the
 // guest's services, which carry no context, and the table spans the process.
@@ -76,4 +78,10 @@ void storage_log_write_succeeded(const char* folder, const char* key) {
     if (!had_failed) return;
     SDL_Log("Kelvra storage: saving works again folder=%s key=%s", folder, key);
     storage_notice("Saving works again. Your progress is stored.", 5);
+}
+
+void storage_set_notice_sink(StorageNoticeSink sink) { g_notice_sink = sink; }
+
+void storage_notice(const char* text, int seconds) {
+    if (g_notice_sink != nullptr) g_notice_sink(text, seconds);
 }

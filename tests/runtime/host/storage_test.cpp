@@ -1,8 +1,6 @@
 #include "storage.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -21,28 +19,10 @@
 #include <vector>
 
 #include "state_registry.h"
+#include "../../no_free_descriptors.h"
 #include "../../temp_data_home.h"
 
 namespace {
-
-// While it lives no further file can be opened (EMFILE): the soft limit of
-// open files is lowered to the lowest free descriptor.
-class NoFreeDescriptors {
-public:
-    NoFreeDescriptors() {
-        getrlimit(RLIMIT_NOFILE, &old_);
-        const int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
-        close(lowest);
-        const rlimit none{static_cast<rlim_t>(lowest), old_.rlim_max};
-        setrlimit(RLIMIT_NOFILE, &none);
-    }
-    ~NoFreeDescriptors() { setrlimit(RLIMIT_NOFILE, &old_); }
-    NoFreeDescriptors(const NoFreeDescriptors&) = delete;
-    NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
-
-private:
-    rlimit old_{};
-};
 
 // Every test stores below its own temporary data home, never the user's.
 class Storage : public ::testing::Test {
