@@ -86,8 +86,8 @@ bool storage_set_aside(const char* folder, const char* key, const char* reason) 
     const std::string text = std::string(std::strcmp(reason, "rejected") == 0
                                              ? "Your saved game could not be used, so a new game has started."
                                              : "Your saved game could not be read, so a new game has started.") +
-                             " The old save is kept beside the new one as " + name + " in " + directory;
-    storage_notice(text.c_str(), 20);
+                             " The old one is kept in the save folder as " + name + ".";
+    storage_notice(text.c_str(), 15);
     return true;
 }
 

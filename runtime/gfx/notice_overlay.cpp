@@ -70,7 +70,7 @@ void gfx_draw_notice() {
     for (const std::string& l : lines) longest = std::max(longest, l.size());
     const float panel_w = static_cast<float>(longest) * glyph + 2 * pad;
     const float panel_h = static_cast<float>(lines.size()) * (glyph + line_gap) - line_gap + 2 * pad;
-    const SDL_FRect panel{24.0f, height - panel_h - 24.0f, panel_w, panel_h};
+    const SDL_FRect panel{24.0f, height - panel_h - 10.0f, panel_w, panel_h};
 
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
     SDL_GetRenderDrawBlendMode(r, &blend);
