@@ -12,6 +12,7 @@
 #include "frame_draw.h"   // gfx_presented_frames
 #include "gfx_context.h"  // gfx_attach, gfx_window, gfx_renderer, gfx_set_display, gfx_set_path_resolver
 #include "gfx_events.h"   // lifecycle, device reset
+#include "notice_overlay.h"      // gfx_notice_show
 #include "perf_overlay.h"        // F3 overlay, timing switch
 #include "startup_render_test.h"  // gfx_run_startup_render_test
 #include "gfx_submit.h"   // gfx_start, gfx_submit_frame, gfx_shutdown

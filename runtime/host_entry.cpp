@@ -4,6 +4,7 @@
 
 #include <SDL3/SDL_filesystem.h>
 #include <SDL3/SDL_log.h>
+#include <SDL3/SDL_messagebox.h>
 #include <SDL3/SDL_stdinc.h>
 #include <SDL3/SDL_timer.h>
 
@@ -17,12 +18,14 @@
 #include "pacing.h"
 #include "replay_import.h"
 #include "runtime_driver.h"
+#include "storage.h"
 #include "window.h"
 
 namespace {
 
 constexpr size_t kAssetRootBuffer = 1024;
 constexpr int32_t kAtlasPageSize = 2048;
+constexpr const char* kSaveFolder = "tobrel_tower";
 
 // Fixes the asset root: "<base>app" when that exists beside the executable,
 // else the working directory; written to KELVRA_ASSET_ROOT for everyone.
@@ -59,10 +62,46 @@ void log_divergence_report(const std::string& recording_path) {
     }
 }
 
+// A switch is on when set to anything but "" or "0".
+bool switch_on(const char* name) {
+    const char* value = SDL_getenv(name);
+    return value != nullptr && value[0] != '\0' && SDL_strcmp(value, "0") != 0;
+}
+
+// Holds the game's save folder for the run. False when another game holds
+// it: the player is told (a message box, unless the window is switched to
+// hidden, and a log line naming the folder) and this game ends without
+// having read or written anything there. A folder that cannot be locked at
+// all (no preference directory, say) is logged and play goes on.
+bool claim_save_folder() {
+    std::string folder, why;
+    switch (storage_claim_folder(kSaveFolder, &folder, &why)) {
+        case StorageClaim::kClaimed:
+            return true;
+        case StorageClaim::kNotLocked:
+            SDL_Log("Kelvra storage: save folder not locked folder=%s path=%s error=%s", kSaveFolder, folder.c_str(),
+                    why.c_str());
+            return true;
+        case StorageClaim::kInUse:
+            break;
+    }
+    SDL_Log("Kelvra storage: save folder in use by another game path=%s", folder.c_str());
+    const std::string text = "Tobrel Raroz is already running with the save folder\n" + folder +
+                             "\n\nOnly one game at a time can use it, so that neither overwrites the other's "
+                             "progress. This one closes now; switch to the game that is already open.";
+    if (!switch_on("KELVRA_WINDOW_HIDDEN")) {
+        if (!SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Tobrel Raroz is already running", text.c_str(),
+                                      nullptr)) {
+            SDL_Log("Kelvra storage: the message box could not be shown: %s", SDL_GetError());
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int host_entry(int argc, char** argv, const GuestEntries* entries) {
-    return host_entry_run(argc, argv, entries, HostRunOptions{true, 0});
+    return host_entry_run(argc, argv, entries, HostRunOptions{true, 0, true});
 }
 
 int host_entry_run(int argc, char** argv, const GuestEntries* entries, const HostRunOptions& options) {
@@ -73,6 +112,10 @@ int host_entry_run(int argc, char** argv, const GuestEntries* entries, const Hos
     if (import_failure != nullptr) {
         SDL_Log("%s", import_failure);
         return -1;
+    }
+    if (options.claims_save_folder && replay.bytes == nullptr && !claim_save_folder()) {
+        SDL_Log("Kelvra mobile initialization stopped: the save folder is in use");
+        return 0;
     }
     if (!configure_asset_root()) {
         SDL_Log("Kelvra could not configure the bundled asset root");
@@ -139,11 +182,15 @@ int host_entry_run(int argc, char** argv, const GuestEntries* entries, const Hos
     }
 
     const int32_t entry_code = runtime_entry_code();
+    // A run asked to end after its capture tells by its exit code whether
+    // the capture was written (the loop itself stopped in order).
+    const bool capture_failed = gfx_capture_failed_before_exit();
     host_log_loop_end(status, entry_code, runtime_entry_stage());
     if (replaying) {
         status = host_log_replay_end(replay_receipt(), status, entry_code);
         log_divergence_report(replay_path);
     }
     runtime_shutdown();
-    return host_exit_code(status, entry_code);
+    const int code = host_exit_code(status, entry_code);
+    return code == 0 && capture_failed ? kStatusFailed : code;
 }

@@ -15,6 +15,10 @@ int host_entry(int argc, char** argv, const GuestEntries* entries);
 struct HostRunOptions {
     bool paced;
     uint64_t max_ticks;  // 0: until the program stops by itself
+    // The game: live play holds the save folder for the whole run, and a
+    // second game started on the same folder tells the player and ends at
+    // once. Tools and replays never claim it.
+    bool claims_save_folder;
 };
 int host_entry_run(int argc, char** argv, const GuestEntries* entries, const HostRunOptions& options);
 

@@ -19,7 +19,9 @@ add_library(kelvra_host_runtime STATIC
   ${CMAKE_CURRENT_LIST_DIR}/replay_import.cpp
   ${CMAKE_CURRENT_LIST_DIR}/runtime_driver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session_recording.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/folder_lock_posix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/storage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/storage_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/storage_log.cpp
   ${CMAKE_CURRENT_LIST_DIR}/storage_services.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,10 @@ constexpr const char* kNotRegular = "Kelvra could not open the packaged replay f
 constexpr const char* kNeedsOnePath = "Kelvra packaged --replay requires exactly one file path";
 constexpr const char* kReplayOption = "--replay";
 constexpr const char* kReplayPrefix = "--replay=";
+
+// A failure text that carries the system's reason; per thread, as the
+// import runs once at a program's start.
+thread_local char t_failure[256];
 
 // The path chosen by the arguments, or null when none names one. Sets
 // *failed when the arguments are malformed.
@@ -76,7 +81,12 @@ const char* replay_import(int argc, char** argv, const char* import_error, const
     // FIFO would hold the program for ever, and a directory or a device has
     // no size to bound.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return "Kelvra could not open the packaged replay file";
+    if (fd < 0) {
+        // The system's reason: missing, not allowed, a link to nothing, ...
+        std::snprintf(t_failure, sizeof t_failure, "Kelvra could not open the packaged replay file: %s",
+                      std::strerror(errno));
+        return t_failure;
+    }
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
@@ -92,7 +102,11 @@ const char* replay_import(int argc, char** argv, const char* import_error, const
         return "Kelvra could not seek the packaged replay file";
     }
     const long position = std::ftell(file);
-    if (position <= 0 || position > kReplayFileLimit) {
+    if (position == 0) {
+        std::fclose(file);
+        return "Kelvra packaged replay file is empty";
+    }
+    if (position < 0 || position > kReplayFileLimit) {
         std::fclose(file);
         return "Kelvra packaged replay exceeds its bounded file limit";
     }

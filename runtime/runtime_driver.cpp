@@ -19,6 +19,7 @@
 #include "session_recording.h"
 #include "state_registry.h"
 #include "storage.h"
+#include "storage_log.h"
 #include "window.h"
 
 namespace {
@@ -95,6 +96,7 @@ bool bind_buffers() {
 // Graphics first, then the renderer and window it drew on, then the window
 // system: whoever made the window destroys it.
 void release_window_and_graphics() {
+    storage_set_notice_sink(nullptr);
     gfx_shutdown();
     window_destroy();
 }
@@ -138,6 +140,8 @@ bool start_host(const HostConfig& config) {
     gfx_capture_set_quit_request(input_request_quit);
     gfx_capture_set_recording(recording.on ? recording.width : 0, recording.on ? recording.height : 0);
     gfx_start(asset_root());
+    // What storage tells the player is drawn over the frame by the host.
+    storage_set_notice_sink(gfx_notice_show);
     return true;
 }
 

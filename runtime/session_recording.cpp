@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "checked_paths.h"
 #include "frame_record.h"
 #include "replay_driver.h"
 #include "replay_recorder.h"
@@ -44,6 +45,14 @@ void session_recording_start() {
         SDL_Log("Kelvra replay recording failed: the path is longer than %zu characters", sizeof g_session.path - 1);
         return;
     }
+    // The recording replaces only a missing or regular file, written beside
+    // it and renamed; anything else (a device, a FIFO, a link, a directory)
+    // is refused now rather than after the session.
+    std::string why;
+    if (!checked_write_usable(g_session.path, &why)) {
+        SDL_Log("Kelvra replay recording failed: cannot record to %s: %s", g_session.path, why.c_str());
+        return;
+    }
     const SnapshotInterface snapshot = kelvra_snapshot_interface();
     g_session.recorder = replay_recorder_create(replay_build_identity(), &kelvra_state_layout, &snapshot);
     if (g_session.recorder == nullptr || !replay_recorder_start(g_session.recorder)) {
@@ -59,6 +68,11 @@ void session_recording_start() {
     g_session.sidecar_in_use =
         !g_session.sidecar_path.empty() ? g_session.sidecar_path : std::string(g_session.path) + ".snapshots";
     char error[1200];
+    if (!checked_write_usable(g_session.sidecar_in_use.c_str(), &why)) {
+        SDL_Log("Kelvra replay sidecar failed: cannot write the sidecar to %s: %s", g_session.sidecar_in_use.c_str(),
+                why.c_str());
+        return;
+    }
     if (!replay_recorder_add_sidecar(g_session.recorder, g_session.sidecar_in_use.c_str(), error, sizeof error)) {
         SDL_Log("Kelvra replay sidecar failed: %s", error);
         return;

@@ -16,7 +16,11 @@
 namespace {
 
 constexpr const char* kOrganisation = "KelvraLang";
-constexpr const char* kTempSuffix = ".tmp";
+constexpr const char* kLegacyTempSuffix = ".tmp";
+constexpr const char* kTempPattern = ".tmp.XXXXXX";
+
+// A blank an editor may leave after a stored text: a space or a line end.
+bool storage_blank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 
 bool printable(const char* data, size_t length) {
     for (size_t i = 0; i < length; ++i) {
@@ -109,7 +113,16 @@ bool storage_path(const char* folder, const char* key, char* out, size_t capacit
     return build_path(folder, key, out, capacity, &why);
 }
 
-int32_t storage_read(const char* folder, const char* key, char* buffer, int32_t capacity) {
+int32_t storage_read_checked(const char* folder, const char* key, char* buffer, int32_t capacity,
+                             StorageReadProblem* problem) {
+    *problem = StorageReadProblem{};
+    const auto refuse = [&](StorageReadProblem::Kind kind, const char* operation, const char* error) {
+        problem->kind = kind;
+        std::snprintf(problem->operation, sizeof problem->operation, "%s", operation);
+        std::snprintf(problem->error, sizeof problem->error, "%s", error);
+        if (kind == StorageReadProblem::kUnreadable) storage_log_read_failed(folder, key, operation, error);
+        return -1;
+    };
     if (buffer == nullptr || capacity <= 0) return -1;
     char path[kStoragePathMaxChars + 1];
     if (!storage_path(folder, key, path, sizeof path)) return -1;
@@ -118,25 +131,50 @@ int32_t storage_read(const char* folder, const char* key, char* buffer, int32_t 
     // game at its start for ever.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        // No stored text yet is the ordinary start of a new game.
-        if (errno != ENOENT) storage_log_read_failed(folder, key, "open", std::strerror(errno));
-        return -1;
+        const int error = errno;
+        struct stat info;
+        // No stored text yet is the ordinary start of a new game; a link
+        // that points at nothing is a stored text that cannot be read.
+        if (error == ENOENT && lstat(path, &info) != 0) {
+            problem->kind = StorageReadProblem::kMissing;
+            return -1;
+        }
+        return refuse(StorageReadProblem::kUnreadable, "open",
+                      error == ENOENT ? "the link points at nothing" : std::strerror(error));
     }
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
-        storage_log_read_failed(folder, key, "open", "not a regular file");
-        return -1;
+        return refuse(StorageReadProblem::kUnreadable, "open", "not a regular file");
     }
     const ssize_t count = read_up_to(fd, buffer, static_cast<size_t>(capacity));
-    // The file must end here: one more byte means it is longer than capacity.
-    char extra;
-    const ssize_t more = count < 0 ? -1 : read_up_to(fd, &extra, 1);
-    if (count < 0 || more < 0) storage_log_read_failed(folder, key, "read", std::strerror(errno));
+    // The text ends here, but for blanks (spaces, line ends) that an editor
+    // may have left after it: anything else means the text is longer than
+    // capacity. The blanks after it are bounded too.
+    char rest[256];
+    size_t blanks = 0;
+    bool longer = false;
+    ssize_t more = count < 0 ? -1 : 0;
+    while (count >= 0 && !longer) {
+        more = read_up_to(fd, rest, sizeof rest);
+        if (more <= 0) break;
+        for (ssize_t k = 0; k < more; ++k) longer = longer || !storage_blank(rest[k]);
+        blanks += static_cast<size_t>(more);
+        longer = longer || blanks > kStorageBlankTailMax;
+    }
+    const int read_error = errno;
     close(fd);
-    if (count < 0 || more != 0) return -1;
-    if (!printable(buffer, static_cast<size_t>(count))) return -1;
-    return static_cast<int32_t>(count);
+    if (count < 0 || more < 0) return refuse(StorageReadProblem::kUnreadable, "read", std::strerror(read_error));
+    if (longer) return refuse(StorageReadProblem::kInvalid, "check", "longer than the text it holds may be");
+    size_t length = static_cast<size_t>(count);
+    while (length > 0 && storage_blank(buffer[length - 1])) --length;
+    if (!printable(buffer, length)) return refuse(StorageReadProblem::kInvalid, "check", "not printable text");
+    return static_cast<int32_t>(length);
+}
+
+int32_t storage_read(const char* folder, const char* key, char* buffer, int32_t capacity) {
+    StorageReadProblem problem;
+    return storage_read_checked(folder, key, buffer, capacity, &problem);
 }
 
 int32_t storage_write(const char* folder, const char* key, const char* data, int32_t length) {
@@ -151,17 +189,17 @@ int32_t storage_write(const char* folder, const char* key, const char* data, int
     const char* why = nullptr;
     if (!build_path(folder, key, path, sizeof path, &why)) return failed("path", why);
     if (!printable(data, static_cast<size_t>(length))) return failed("check", "text is not printable ASCII");
-    char temp[kStoragePathMaxChars + 8 + 1];
-    std::snprintf(temp, sizeof temp, "%s%s", path, kTempSuffix);
+    char temp[kStoragePathMaxChars + 16 + 1];
 
-    // The temporary file is always made anew, by this write and for it only:
-    // a stale one (left by a crash) is unlinked first, which removes a link
-    // itself and never what it points to, and the exclusive, non-following
-    // open then refuses anything that appeared in its place since, so the
-    // write can never land in another file through a planted link.
-    // What cannot be unlinked (a directory, say) stays and fails the open.
+    // The temporary file of an older build had one fixed name; one left by
+    // a crash is removed (unlink removes a link itself, never its target).
+    std::snprintf(temp, sizeof temp, "%s%s", path, kLegacyTempSuffix);
     unlink(temp);
-    const int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Each write makes a temporary file of its own, with a unique name,
+    // exclusively and for its owner only (mode 0600): two writers never
+    // share one, and nothing planted at a name is ever written through.
+    std::snprintf(temp, sizeof temp, "%s%s", path, kTempPattern);
+    const int fd = mkostemp(temp, O_CLOEXEC);
     if (fd < 0) return failed("open", std::strerror(errno));
     const char* operation = nullptr;
     int error = 0;

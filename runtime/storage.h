@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 inline constexpr size_t kStorageNameMaxChars = 63;
 inline constexpr size_t kStoragePathMaxChars = 1023;
@@ -17,15 +18,34 @@ bool storage_name_valid(const char* name);
 // directory is unavailable or the path is longer than 1023 characters.
 bool storage_path(const char* folder, const char* key, char* out, size_t capacity);
 
+// Blanks after a stored text (spaces, CR, LF, as an editor leaves them) are
+// not part of it: at most this many after the capacity's worth of text.
+inline constexpr size_t kStorageBlankTailMax = 4096;
+
 // Reads the stored text into buffer. Returns the byte count (0 for an empty
 // text) or -1: bad arguments, no such file, something other than a regular
-// file (refused without blocking), a file longer than capacity, or a byte
-// outside 32..126. A file that is there but cannot be opened or read is
-// logged ("Kelvra storage: read failed ...").
+// file (refused without blocking), a text longer than capacity, or a byte
+// outside 32..126. Trailing spaces, CRs and LFs are not part of the text.
+// A file that is there but cannot be opened or read is logged
+// ("Kelvra storage: read failed ...").
 int32_t storage_read(const char* folder, const char* key, char* buffer, int32_t capacity);
 
-// Stores length bytes (all 32..126) under the key: written to "<path>.tmp"
-// (created anew with mode 0600, never through an existing file or link),
+// Why a read gave -1.
+struct StorageReadProblem {
+    enum Kind { kNone, kMissing, kUnreadable, kInvalid } kind = kNone;
+    char operation[16] = "";  // "open", "read" or "check"
+    char error[96] = "";
+};
+// storage_read, telling why it failed: nothing stored (kMissing), a stored
+// file that cannot be opened or read (kUnreadable) or one whose content is
+// not a stored text of at most capacity bytes (kInvalid).
+int32_t storage_read_checked(const char* folder, const char* key, char* buffer, int32_t capacity,
+                             StorageReadProblem* problem);
+
+// Stores length bytes (all 32..126) under the key: written to a temporary
+// file of its own, "<path>.tmp.XXXXXX" (created exclusively with mode 0600,
+// never through an existing file or link; a "<path>.tmp" left by an older
+// build is removed),
 // synced, then renamed over the file and the directory synced.
 // Returns 1, or 0 with the stored file untouched. Failures after the
 // arguments were accepted are logged once per distinct reason, and the first
@@ -37,7 +57,24 @@ int32_t storage_write(const char* folder, const char* key, const char* data, int
 void storage_set_isolated(bool isolated);
 bool storage_isolated();
 
+// A stored text that cannot be used (unreadable, not a stored text, or
+// rejected by the game) is never replaced in place: it is moved aside in its
+// folder as "<key>.<reason>-YYYYMMDD-HHMMSS.ascii" (local time; "-2", "-3",
+// ... when that name is taken, never over an earlier one), logged
+// ("Kelvra storage: set aside folder=%s key=%s reason=%s path=%s") and told
+// to the player through the notice sink (storage_log.h). False when nothing was there or it
+// could not be moved (logged as well).
+bool storage_set_aside(const char* folder, const char* key, const char* reason);
+
+// One game per save folder: takes the folder's lock for the life of the
+// process (the system drops it when the process ends) and removes the
+// temporary files that earlier, interrupted writes left in the folder.
+// The folder's path (with its trailing separator) goes to *path.
+enum class StorageClaim { kClaimed, kInUse, kNotLocked };
+StorageClaim storage_claim_folder(const char* folder, std::string* path, std::string* why);
+
 // The guest's services. Folder, key and texts are name hashes of registered
 // texts or text slots.
 int32_t storage_load_service(uint32_t folder_hash, uint32_t key_hash, uint32_t dest_hash, int32_t capacity);
 int32_t storage_save_service(uint32_t folder_hash, uint32_t key_hash, uint32_t source_hash, int32_t length);
+int32_t storage_reject_service(uint32_t folder_hash, uint32_t key_hash);

@@ -20,6 +20,10 @@ struct LoggedFailures {
     int count;
 };
 
+// Where notices for the player go. Set by the runtime when graphics start;
+// storage is reached from the guest's services, which carry no context.
+StorageNoticeSink g_notice_sink = nullptr;
+
 // The failures logged so far. File-scope: storage is reached through the
 // guest's services, which carry no context, and the table spans the process.
 LoggedFailures g_logged{};
@@ -35,6 +39,12 @@ void storage_log_read_failed(const char* folder, const char* key, const char* op
 }
 
 void storage_log_write_failed(const char* folder, const char* key, const char* operation, const char* error) {
+    // The player sees every failed save, not only its first line in the log.
+    char notice[256];
+    std::snprintf(notice, sizeof notice,
+                  "Saving failed (%s). Your progress since the last save is not stored yet; the game keeps trying.",
+                  error);
+    storage_notice(notice, 12);
     LoggedFailure failure{};
     std::snprintf(failure.folder, sizeof failure.folder, "%s", folder);
     std::snprintf(failure.key, sizeof failure.key, "%s", key);
@@ -65,5 +75,13 @@ void storage_log_write_succeeded(const char* folder, const char* key) {
         }
     }
     g_logged.count = kept;
-    if (had_failed) SDL_Log("Kelvra storage: saving works again folder=%s key=%s", folder, key);
+    if (!had_failed) return;
+    SDL_Log("Kelvra storage: saving works again folder=%s key=%s", folder, key);
+    storage_notice("Saving works again. Your progress is stored.", 5);
+}
+
+void storage_set_notice_sink(StorageNoticeSink sink) { g_notice_sink = sink; }
+
+void storage_notice(const char* text, int seconds) {
+    if (g_notice_sink != nullptr) g_notice_sink(text, seconds);
 }

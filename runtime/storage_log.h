@@ -1,6 +1,7 @@
-// What persistent text storage tells the log: stored texts that are there but
-// cannot be read, and failed writes, each distinct failure of a key once
-// until the key is written again, then that saving works again.
+// What persistent text storage tells the log and the player: stored texts
+// that are there but cannot be read, and failed writes, each distinct
+// failure of a key once until the key is written again, then that saving
+// works again; the player sees every failed save in a notice.
 #pragma once
 
 // "Kelvra storage: read failed folder=%s key=%s operation=%s error=%s"
@@ -14,3 +15,9 @@ void storage_log_write_failed(const char* folder, const char* key, const char* o
 // After logged failures of the key: "Kelvra storage: saving works again
 // folder=%s key=%s", once; the key's failures are then logged afresh.
 void storage_log_write_succeeded(const char* folder, const char* key);
+
+// Where texts for the player go (a notice drawn over the frame by the host):
+// a failed save, saving working again, a stored text set aside. Null: none.
+using StorageNoticeSink = void (*)(const char* text, int seconds);
+void storage_set_notice_sink(StorageNoticeSink sink);
+void storage_notice(const char* text, int seconds);

@@ -23,7 +23,13 @@ int32_t storage_load_service(uint32_t folder_hash, uint32_t key_hash, uint32_t d
     char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
     int32_t result = -1;
     if (folder != nullptr && key != nullptr && buffer != nullptr) {
-        const int32_t n = storage_read(folder, key, buffer, capacity);
+        StorageReadProblem problem;
+        const int32_t n = storage_read_checked(folder, key, buffer, capacity, &problem);
+        // A stored text that is there but cannot be used is kept, moved
+        // aside, before anything can be saved over it.
+        if (problem.kind == StorageReadProblem::kUnreadable || problem.kind == StorageReadProblem::kInvalid) {
+            storage_set_aside(folder, key, "unreadable");
+        }
         if (n >= 0 && n <= capacity) {
             result = n;
             for (int32_t i = 0; i < n; ++i) {
@@ -58,4 +64,14 @@ int32_t storage_save_service(uint32_t folder_hash, uint32_t key_hash, uint32_t s
     std::free(key);
     std::free(source);
     return result;
+}
+
+int32_t storage_reject_service(uint32_t folder_hash, uint32_t key_hash) {
+    if (g_isolated) return 0;
+    char* folder = text_copy(folder_hash);
+    char* key = text_copy(key_hash);
+    const bool moved = folder != nullptr && key != nullptr && storage_set_aside(folder, key, "rejected");
+    std::free(folder);
+    std::free(key);
+    return moved ? 1 : 0;
 }

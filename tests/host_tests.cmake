@@ -110,3 +110,10 @@ add_test(NAME replay_sidecar_divergence
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/replay_sidecar.sh $<TARGET_FILE:kelvra_replay>
           $<TARGET_FILE:kelvra_replay_desync> $<TARGET_FILE:kelvra_state>
           ${CMAKE_CURRENT_SOURCE_DIR}/tools/fixtures/session.script $<TARGET_FILE:tobrel_raroz>)
+
+# One game per save folder: two real games on one folder under Xvfb, the
+# second answered through its message box; skipped without Xvfb or xdotool.
+add_test(NAME save_folder_lock
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/runtime/host/save_folder_lock_test.sh $<TARGET_FILE:tobrel_raroz>
+          $<TARGET_FILE:kelvra_host_probe>)
+set_tests_properties(save_folder_lock PROPERTIES LABELS "x11;slow" SKIP_RETURN_CODE 77 TIMEOUT 300 RUN_SERIAL TRUE)

@@ -251,7 +251,7 @@ int play(int argc, char** argv) {
         &session);
     char name[] = "kelvra_bot";
     char* run_argv[] = {name, nullptr};
-    const int status = host_entry_run(1, run_argv, &kelvra_guest_entries, HostRunOptions{false, max_ticks});
+    const int status = host_entry_run(1, run_argv, &kelvra_guest_entries, HostRunOptions{false, max_ticks, false});
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
 
@@ -285,7 +285,7 @@ int verify(int argc, char** argv) {
     char name[] = "kelvra_bot";
     char flag[] = "--replay";
     char* run_argv[] = {name, flag, argv[2], nullptr};
-    return host_entry_run(3, run_argv, &kelvra_guest_entries, HostRunOptions{false, 0});
+    return host_entry_run(3, run_argv, &kelvra_guest_entries, HostRunOptions{false, 0, false});
 }
 
 }  // namespace

@@ -12,11 +12,14 @@
 //       saved game is never read or written; --code starts from that save
 //       code instead of a new game. FILE must be a new or regular file in an
 //       existing, writable folder; anything else (a directory, a FIFO, a
-//       name too long for the file system) is refused with exit code 2
+//       link, a device, a name too long for the file system) is refused with exit code 2
 //       before the session runs. An existing file is replaced in one step
 //       once the recording is complete, and never removed otherwise.
 //       --state-out writes the state snapshot after the last tick, for
-//       `kelvra_state dump FILE`. --sidecar also writes the state snapshot of
+//       `kelvra_state dump FILE`. --state-out and --sidecar are checked like
+//       FILE, and --script must be a regular file (a link to one is
+//       followed): anything else is refused with exit code 2 before the
+//       session runs, with a line naming the path and the reason. --sidecar also writes the state snapshot of
 //       every checkpoint and of the last tick to PATH (a state sidecar,
 //       runtime/replay/state_sidecar.h; about 64 bytes per tick), so that a
 //       verifier that finds a divergence names the slots that differ; name
@@ -55,6 +58,7 @@
 #include <string>
 #include <vector>
 
+#include "checked_paths.h"
 #include "gfx_submit.h"
 #include "host_entry.h"
 #include "replay_usage.h"
@@ -64,10 +68,8 @@
 
 namespace {
 
-// The runtime records to paths of fewer than 1024 characters, through a
-// temporary file named "<path>.tmp.XXXXXX".
+// The runtime records to paths of fewer than 1024 characters.
 constexpr size_t kRecordPathMax = 1024;
-constexpr const char* kRecordTempSuffix = ".tmp.XXXXXX";
 
 constexpr int32_t kScriptPointers = 8;
 
@@ -166,9 +168,17 @@ bool parse_event(const std::vector<std::string>& w, ScriptEvent* e) {
 }
 
 bool parse_script(const char* path, std::vector<ScriptEvent>* events) {
-    FILE* f = std::fopen(path, "r");
+    // Only a regular file: a FIFO would hold the tool for ever and a
+    // directory would read as a script without events.
+    std::string why;
+    const int fd = checked_open_for_reading(path, &why);
+    FILE* f = fd >= 0 ? fdopen(fd, "r") : nullptr;
     if (f == nullptr) {
-        std::fprintf(stderr, "kelvra_replay: cannot open script %s: %s\n", path, std::strerror(errno));
+        if (fd >= 0) {
+            why = std::strerror(errno);
+            close(fd);
+        }
+        std::fprintf(stderr, "kelvra_replay: cannot open script %s: %s\n", path, why.c_str());
         return false;
     }
     char line[512];
@@ -305,50 +315,11 @@ bool store_save_code(const std::string& home, const char* code) {
 // name short enough for the file system and for its temporary file beside
 // it. The reason goes to `why` otherwise.
 bool output_path_usable(const char* out, std::string* why) {
-    struct stat info;
-    if (lstat(out, &info) == 0) {
-        if (S_ISDIR(info.st_mode)) {
-            *why = std::strerror(EISDIR);
-            return false;
-        }
-        if (!S_ISREG(info.st_mode)) {
-            *why = "not a regular file";
-            return false;
-        }
-    } else if (errno != ENOENT) {
-        *why = std::strerror(errno);
-        return false;
-    }
     if (std::strlen(out) >= kRecordPathMax) {
-        *why = "the path is longer than " + std::to_string(kRecordPathMax - 1) + " characters";
-        return false;
-    }
-    const std::string path = out;
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (stat(folder.c_str(), &info) != 0) {
-        *why = std::strerror(errno);
-        return false;
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        *why = std::strerror(ENOTDIR);
-        return false;
-    }
-    const long name_max = pathconf(folder.c_str(), _PC_NAME_MAX);
-    if (name.empty()) {
-        *why = "the path names no file";
-        return false;
-    }
-    if (name_max > 0 && name.size() + std::strlen(kRecordTempSuffix) > static_cast<size_t>(name_max)) {
         *why = std::strerror(ENAMETOOLONG);
         return false;
     }
-    if (access(folder.c_str(), W_OK) != 0) {
-        *why = std::strerror(errno);
-        return false;
-    }
-    return true;
+    return checked_write_usable(out, why);
 }
 
 // A directory of the tool's own, removed with everything in it on every way
@@ -403,6 +374,8 @@ int scripted_session(int argc, char** argv, bool recording) {
         return 2;
     }
 
+    if (state_out != nullptr && !state_snapshot_path_usable(state_out)) return 2;
+
     static ScriptState script{};
     if (script_path != nullptr && !parse_script(script_path, &script.events)) return 2;
 
@@ -430,7 +403,7 @@ int scripted_session(int argc, char** argv, bool recording) {
     runtime_set_frame_source(script_lanes, &script);
     char name[] = "kelvra_replay";
     char* run_argv[] = {name, nullptr};
-    const int status = host_entry_run(1, run_argv, &kelvra_guest_entries, HostRunOptions{false, ticks});
+    const int status = host_entry_run(1, run_argv, &kelvra_guest_entries, HostRunOptions{false, ticks, false});
     if (recording && status == 0 && !session_recording_written()) return 1;
     if (sidecar != nullptr && status == 0 && !session_recording_sidecar_written()) return 1;
     // The guest's globals outlive the runtime: the state after the last tick.

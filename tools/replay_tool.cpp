@@ -16,7 +16,9 @@
 //       nothing is drawn, decoded or presented. Exits 0 verified, -5
 //       diverged, -1 rejected or failed, -6 incomplete. --state-out writes
 //       the state snapshot after the replay's last tick (a live session's
-//       end, say). On a divergence the differing slots are listed by name
+//       end, say); a --state-out path that is not a missing or regular file
+//       in an existing folder is refused with exit code 2 before the replay
+//       runs. On a divergence the differing slots are listed by name
 //       from the state sidecar at PATH (default FILE.snapshots), or a line
 //       says how to record one.
 //
@@ -138,6 +140,8 @@ int verify(int argc, char** argv) {
             return replay_tool_usage();
         }
     }
+    // A path that cannot take the snapshot is refused before the replay runs.
+    if (state_out != nullptr && !state_snapshot_path_usable(state_out)) return 2;
     char name[] = "kelvra_replay";
     char flag[] = "--replay";
     char* import_argv[] = {name, flag, argv[2], nullptr};

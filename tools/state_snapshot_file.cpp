@@ -1,12 +1,12 @@
 // Writing the guest's state snapshot to a file (see state_snapshot_file.h).
 #include "state_snapshot_file.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <string>
 #include <vector>
 
+#include "checked_paths.h"
 #include "kelvra_guest_abi.h"
 
 bool write_state_snapshot(const char* path) {
@@ -16,15 +16,17 @@ bool write_state_snapshot(const char* path) {
         std::fprintf(stderr, "kelvra_replay: cannot take the state snapshot\n");
         return false;
     }
-    FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) {
-        std::fprintf(stderr, "kelvra_replay: cannot write %s: %s\n", path, std::strerror(errno));
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !written) {
-        std::fprintf(stderr, "kelvra_replay: cannot write %s\n", path);
+    std::string why;
+    if (!checked_write_file(path, bytes.data(), bytes.size(), &why)) {
+        std::fprintf(stderr, "kelvra_replay: cannot write the state to %s: %s\n", path, why.c_str());
         return false;
     }
     return true;
+}
+
+bool state_snapshot_path_usable(const char* path) {
+    std::string why;
+    if (checked_write_usable(path, &why)) return true;
+    std::fprintf(stderr, "kelvra_replay: cannot write the state to %s: %s\n", path, why.c_str());
+    return false;
 }

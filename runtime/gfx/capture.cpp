@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "bmp_writer.h"
+#include "capture_file.h"
 #include "gfx_context.h"
 #include "png_writer.h"
 
@@ -89,27 +90,36 @@ void gfx_capture_configure() {
     const char* exit_after = SDL_getenv("KELVRA_EXIT_AFTER_SCREENSHOT");
     C().exit_after = exit_after != nullptr && exit_after[0] == '1';
     C().captured = false;
+    C().failed = false;
 }
 
 int32_t gfx_capture_frame(const char* path, bool as_png) {
-    if (path == nullptr || path[0] == '\0' || gfx_window() == nullptr || gfx_renderer() == nullptr) return 0;
+    const auto fail = [](const char* why) {
+        capture_file_set_error(why);
+        return 0;
+    };
+    if (path == nullptr || path[0] == '\0') return fail("no path given");
+    if (gfx_window() == nullptr || gfx_renderer() == nullptr) return fail("there is no window to read back");
     int drawable_w = 0, drawable_h = 0;
     if (!SDL_GetCurrentRenderOutputSize(gfx_renderer(), &drawable_w, &drawable_h) || drawable_w <= 0 ||
         drawable_h <= 0) {
-        return 0;
+        return fail("the window has no drawable area");
     }
     char resolved[4096];
     const char* target = path;
     if (!gfx_capture_path_is_absolute(path)) {
-        if (!gfx_resolve_path(path, resolved, sizeof resolved)) return 0;
+        if (!gfx_resolve_path(path, resolved, sizeof resolved)) {
+            return fail("the relative path cannot be resolved under the asset root");
+        }
         target = resolved;
     }
     int32_t width = 0, height = 0;
     uint32_t* pixels = read_back(&width, &height);
-    if (pixels == nullptr) return 0;
+    if (pixels == nullptr) return fail("the frame could not be read back");
     const int32_t ok = as_png ? gfx_write_png(target, width, height, pixels, false)
                               : gfx_write_bmp(target, width, height, pixels, false);
     std::free(pixels);
+    if (ok != 1 && capture_file_last_error()[0] == '\0') capture_file_set_error("the image could not be encoded");
     return ok;
 }
 
@@ -125,12 +135,16 @@ void gfx_capture_hook() {
                     stage, C().path, C().target_frame, "sdl", gfx_surface_generation(), gfx_renderer_generation());
         }
     } else {
-        SDL_Log("failed to capture screenshot: %s", C().path);
+        // The path as configured, then why.
+        SDL_Log("failed to capture screenshot: %s: %s", C().path, capture_file_last_error());
+        C().failed = true;
     }
     if (C().exit_after && gfx_ctx().settings.request_quit != nullptr) gfx_ctx().settings.request_quit();
 }
 
 bool gfx_capture_done() { return C().captured; }
+
+bool gfx_capture_failed_before_exit() { return C().failed && C().exit_after; }
 
 void gfx_capture_set_quit_request(void (*request_quit)()) { gfx_ctx().settings.request_quit = request_quit; }
 

@@ -24,6 +24,9 @@ void gfx_capture_hook();
 int32_t gfx_capture_frame(const char* path, bool as_png);
 // Whether a capture succeeded in this run.
 bool gfx_capture_done();
+// Whether the capture failed with exit-after-screenshot set: the program
+// then ends with a failure status instead of an orderly one.
+bool gfx_capture_failed_before_exit();
 
 // PNG when the path has at least 4 characters and ends with ".png" in any
 // case.

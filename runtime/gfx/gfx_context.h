@@ -140,6 +140,7 @@ struct GfxCaptureState {
     int32_t target_frame = 1;
     bool exit_after = false;
     bool captured = false;
+    bool failed = false;  // the capture was tried and failed
     int32_t recording_width = 0, recording_height = 0;
 };
 
@@ -156,6 +157,12 @@ struct GfxOverlayState {
     int32_t render_us = -1;
     GfxCounts counts{};
     bool counts_known = false;
+};
+
+// The player's notice (notice_overlay.h): its text and when it runs out.
+struct GfxNoticeState {
+    char text[512] = "";
+    uint64_t until_ns = 0;
 };
 
 // The development asset watcher: its thread raises `changed`, the frame
@@ -194,6 +201,7 @@ struct GfxContext {
     GfxCounters counters;
     GfxCaptureState capture;
     GfxOverlayState overlay;
+    GfxNoticeState notice;
     GfxWatchState watch;
     RenderTestReport render_test{};
 };

@@ -11,6 +11,7 @@
 #include "frame_validate.h"
 #include "gfx_context.h"
 #include "gfx_device.h"
+#include "notice_overlay.h"
 #include "perf_overlay.h"
 #include "sprite_table.h"
 
@@ -77,6 +78,7 @@ void gfx_submit_frame(int32_t* i32, float* f32, uint8_t* u8) {
     if (flags & kFlagComplete) {
         gfx_overlay_note_counts(counts);
         gfx_draw_overlay();
+        gfx_draw_notice();
         gfx_present_frame();
         // The end of start-up: the first frame with sprites is on screen,
         // every sprite it draws prepared for the display it is drawn on.

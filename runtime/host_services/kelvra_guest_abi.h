@@ -75,6 +75,11 @@ void text_copy_into(uint32_t dest_hash, int32_t dest_start, uint32_t source_hash
 int32_t storage_load_service(uint32_t folder_hash, uint32_t key_hash, uint32_t dest_hash, int32_t capacity);
 // Stores the first `length` bytes of the text `source_hash` under (folder, key); 1 or 0.
 int32_t storage_save_service(uint32_t folder_hash, uint32_t key_hash, uint32_t source_hash, int32_t length);
+// Tells the host that the text stored under (folder, key), which the guest
+// loaded, is not one it can use: the host keeps it by moving it aside
+// before anything is saved over it. 1 when it was moved, else 0. Nothing
+// happens in a replay.
+int32_t storage_reject_service(uint32_t folder_hash, uint32_t key_hash);
 
 // ---- sprites, fonts and text measurement ----------------------------------------------
 

@@ -65,12 +65,17 @@ struct Scan {
 
 unsigned char byte_at(const Scan& s, size_t offset) { return offset + 1 < s.size ? s.text[offset] : 0; }
 
-// cJSON skips every byte up to 32 (the zero byte included) between tokens,
-// and steps back onto the last byte when that runs off the buffer.
+// JSON's own whitespace: space, tab, line feed and carriage return. cJSON
+// would also skip every other byte below 32 between tokens; a replay file
+// is stricter, so that a control byte flipped into it is never taken for
+// whitespace.
+bool json_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Skips whitespace; the zero byte after the text is not whitespace, so the
+// walk stops on it at the latest.
 size_t skip_whitespace(const Scan& s, size_t offset) {
     if (offset >= s.size) return offset;
-    while (offset < s.size && byte_at(s, offset) <= 32) ++offset;
-    if (offset == s.size) --offset;
+    while (offset + 1 < s.size && json_space(byte_at(s, offset))) ++offset;
     return offset;
 }
 
@@ -256,7 +261,7 @@ bool watching_allocations(Work work) {
 // --- Walking validated text ---
 
 const char* skip_space(const char* p, const char* end) {
-    while (p < end && static_cast<unsigned char>(*p) <= 32) ++p;
+    while (p < end && json_space(static_cast<unsigned char>(*p))) ++p;
     return p;
 }
 

@@ -1,7 +1,9 @@
 // Reading a replay document without building a tree of it.
 //
-// json_text_validate accepts exactly the texts that cJSON accepts, and ends
-// the root value where cJSON ends it: containers and the separators between
+// json_text_validate accepts exactly the texts that cJSON accepts, but for
+// one rule of its own: only JSON's whitespace (space, tab, LF, CR) may stand
+// between tokens, where cJSON skips every byte below 33. It ends the root
+// value where cJSON ends it: containers and the separators between
 // values are walked here, and every string with an escape, every number
 // outside the plain JSON number form and every literal is decided the way
 // cJSON decides it (plain strings and plain numbers, which cJSON always

@@ -1,5 +1,7 @@
 #include "replay_recorder.h"
 
+#include "checked_paths.h"
+
 #include <cjson/cJSON.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -326,38 +328,11 @@ bool replay_recorder_write(ReplayRecorder* r, const char* path, char* error, siz
     }
     // The document goes to a temporary file of a name of its own beside the
     // path, so that nothing already there is written through or clobbered,
-    // and is then renamed over the path in one step.
-    std::string temp = std::string(path) + ".tmp.XXXXXX";
-    bool ok = false;
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        std::snprintf(error, error_capacity, "cannot create %s: %s", temp.c_str(), std::strerror(errno));
-    } else {
-        const size_t length = std::strlen(text);
-        size_t done = 0;
-        while (done < length) {
-            const ssize_t n = write(fd, text + done, length - done);
-            if (n <= 0) {
-                if (n < 0 && errno == EINTR) continue;
-                break;
-            }
-            done += static_cast<size_t>(n);
-        }
-        // mkostemp makes the file for its owner alone; a recording is shared
-        // like any file the user makes.
-        const mode_t mask = umask(0);
-        umask(mask);
-        const bool written = done == length && fchmod(fd, 0644 & ~mask) == 0 && fsync(fd) == 0;
-        const bool closed = close(fd) == 0;
-        if (!written || !closed) {
-            std::snprintf(error, error_capacity, "cannot write %s: %s", temp.c_str(), std::strerror(errno));
-        } else if (rename(temp.c_str(), path) != 0) {
-            std::snprintf(error, error_capacity, "cannot rename %s to %s: %s", temp.c_str(), path, std::strerror(errno));
-        } else {
-            ok = true;
-        }
-        if (!ok) unlink(temp.c_str());
-    }
+    // and is then renamed over the path in one step; a path that is not a
+    // missing or regular file is refused.
+    std::string why;
+    const bool ok = checked_write_file(path, text, std::strlen(text), &why);
+    if (!ok) std::snprintf(error, error_capacity, "cannot record to %s: %s", path, why.c_str());
     std::free(text);
     return ok;
 }

@@ -1,5 +1,7 @@
 #include "state_sidecar.h"
 
+#include "checked_paths.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,18 +24,6 @@ uint64_t get_le(const uint8_t* in, size_t bytes) {
     uint64_t value = 0;
     for (size_t i = 0; i < bytes; ++i) value |= static_cast<uint64_t>(in[i]) << (8 * i);
     return value;
-}
-
-bool write_all(int fd, const void* data, size_t length) {
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    while (length > 0) {
-        const ssize_t n = write(fd, p, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // Reads exactly `length` bytes at `offset`; false on a short read.
@@ -105,9 +95,7 @@ std::string sidecar_identity_text(const ReplayBuildIdentity* id) {
 }
 
 struct SidecarWriter {
-    std::string path;
-    std::string temp;
-    int fd;
+    CheckedWrite file;
     uint64_t snapshot_size;
     uint64_t last_tick;
     bool failed;
@@ -120,10 +108,10 @@ SidecarWriter* sidecar_writer_open(const char* path, const std::string& identity
         *error = "the identity or the snapshot size is outside the format's bounds";
         return nullptr;
     }
-    SidecarWriter* w = new SidecarWriter{path, std::string(path) + ".tmp.XXXXXX", -1, snapshot_size, 0, false};
-    w->fd = mkostemp(w->temp.data(), O_CLOEXEC);
-    if (w->fd < 0) {
-        *error = "cannot create " + w->temp + ": " + std::strerror(errno);
+    SidecarWriter* w = new SidecarWriter{CheckedWrite{}, snapshot_size, 0, false};
+    std::string why;
+    if (!checked_write_begin(&w->file, path, &why)) {
+        *error = std::string("cannot write the sidecar to ") + path + ": " + why;
         delete w;
         return nullptr;
     }
@@ -132,8 +120,8 @@ SidecarWriter* sidecar_writer_open(const char* path, const std::string& identity
     put_le(header.data() + kIdentityAt, identity_text.size(), 4);
     std::memcpy(header.data() + kIdentityAt + 4, identity_text.data(), identity_text.size());
     put_le(header.data() + kIdentityAt + 4 + identity_text.size(), snapshot_size, 8);
-    if (!write_all(w->fd, header.data(), header.size())) {
-        *error = "cannot write " + w->temp + ": " + std::strerror(errno);
+    if (!checked_write_bytes(&w->file, header.data(), header.size())) {
+        *error = "cannot write " + w->file.temp + ": " + std::strerror(w->file.error);
         sidecar_writer_discard(w);
         return nullptr;
     }
@@ -148,8 +136,8 @@ bool sidecar_writer_add(SidecarWriter* w, uint64_t tick, const uint8_t* snapshot
     }
     uint8_t tick_bytes[8];
     put_le(tick_bytes, tick, 8);
-    if (!write_all(w->fd, tick_bytes, sizeof tick_bytes) ||
-        !write_all(w->fd, snapshot, static_cast<size_t>(w->snapshot_size))) {
+    if (!checked_write_bytes(&w->file, tick_bytes, sizeof tick_bytes) ||
+        !checked_write_bytes(&w->file, snapshot, static_cast<size_t>(w->snapshot_size))) {
         w->failed = true;
         return false;
     }
@@ -161,36 +149,21 @@ uint64_t sidecar_writer_last_tick(const SidecarWriter* w) { return w != nullptr 
 
 bool sidecar_writer_commit(SidecarWriter* w, std::string* error) {
     if (w == nullptr) return false;
-    bool ok = false;
     if (w->failed) {
-        *error = "cannot write " + w->temp;
-    } else {
-        // Shared like any file the user makes (mkostemp makes it private).
-        const mode_t mask = umask(0);
-        umask(mask);
-        const bool synced = fchmod(w->fd, 0644 & ~mask) == 0 && fsync(w->fd) == 0;
-        const bool closed = close(w->fd) == 0;
-        w->fd = -1;
-        if (!synced || !closed) {
-            *error = "cannot write " + w->temp + ": " + std::strerror(errno);
-        } else if (rename(w->temp.c_str(), w->path.c_str()) != 0) {
-            *error = "cannot rename " + w->temp + " to " + w->path + ": " + std::strerror(errno);
-        } else {
-            ok = true;
-        }
+        *error = "cannot write " + w->file.temp;
+        sidecar_writer_discard(w);
+        return false;
     }
-    if (ok) {
-        delete w;
-        return true;
-    }
-    sidecar_writer_discard(w);
-    return false;
+    std::string why;
+    const bool ok = checked_write_commit(&w->file, &why);
+    if (!ok) *error = "cannot write the sidecar to " + w->file.path + ": " + why;
+    delete w;
+    return ok;
 }
 
 void sidecar_writer_discard(SidecarWriter* w) {
     if (w == nullptr) return;
-    if (w->fd >= 0) close(w->fd);
-    unlink(w->temp.c_str());
+    checked_write_abort(&w->file);
     delete w;
 }
 

@@ -24,3 +24,5 @@ int32_t storage_save_service(uint32_t folder_hash, uint32_t key_hash, uint32_t s
     std::free(source);
     return result;
 }
+
+int32_t storage_reject_service(uint32_t, uint32_t) { return 0; }

@@ -104,6 +104,31 @@ grep -q "^Kelvra replay replay_incomplete at tick [0-9]*: recording ended before
 # play ends.
 KELVRA_RECORD_REPLAY="$work/no/such/dir/x.json" run_then_quit "$work/unwritable.err"
 [ "$status" -eq 0 ] || fail "play with an unwritable recording exited $status"
-grep -q "^Kelvra replay recording failed: cannot create $work/no/such/dir/x.json.tmp" "$work/unwritable.err" ||
-    fail "no recording failure line: $(tail -3 "$work/unwritable.err")"
+grep -qx "Kelvra replay recording failed: cannot record to $work/no/such/dir/x.json: No such file or directory" \
+    "$work/unwritable.err" || fail "no recording failure line: $(tail -3 "$work/unwritable.err")"
+
+# The live recorder writes over nothing but a regular file: a directory, a
+# FIFO, links (live and dangling) and a device are refused when play starts,
+# with the path and the reason, and are left as they were.
+mkdir "$work/targets" "$work/targets/dir"
+mkfifo "$work/targets/fifo"
+printf 'VICTIM' >"$work/targets/victim"
+ln -s victim "$work/targets/live-link"
+ln -s nothing "$work/targets/dangling-link"
+cases=("dir:Is a directory" "fifo:Is a FIFO" "live-link:Is a symbolic link" "dangling-link:Is a symbolic link")
+if [ "$(id -u)" -eq 0 ] && mknod "$work/targets/device" c 1 3 2>/dev/null; then
+    cases+=("device:Is a device")
+fi
+for c in "${cases[@]}"; do
+    name=${c%%:*} reason=${c#*:}
+    before=$(stat -c '%F %i' "$work/targets/$name")
+    KELVRA_RECORD_REPLAY="$work/targets/$name" run_then_quit "$work/target.err"
+    [ "$status" -eq 0 ] || fail "play recording to $name exited $status"
+    grep -qx "Kelvra replay recording failed: cannot record to $work/targets/$name: $reason" "$work/target.err" ||
+        fail "$name: no refusal line: $(grep "recording" "$work/target.err")"
+    [ "$(stat -c '%F %i' "$work/targets/$name")" = "$before" ] || fail "$name was replaced"
+done
+[ "$(cat "$work/targets/victim")" = VICTIM ] || fail "the recording was written through a link"
+[ -z "$(ls "$work/targets" | grep -v -x -e dir -e fifo -e victim -e live-link -e dangling-link -e device)" ] ||
+    fail "files were left beside the refused targets: $(ls "$work/targets")"
 echo "replay round trip: recorded, verified twice, divergence found, stopped early, saved game untouched"

@@ -1,5 +1,11 @@
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../../no_free_descriptors.h"
 #include "game_fixture.h"
 #include "game/game_loop.h"
 
@@ -147,28 +153,62 @@ TEST_F(SaveCode, ARestartRestoresTheSavedGame) {
     EXPECT_EQ(code(), saved);
 }
 
-TEST_F(SaveCode, UnusableStoredTextsStartANewGameAndStayUntilTheNextSave) {
-    const std::string cases[] = {
-        std::string(300, '0'),                   // longer than the code slot
-        "1000:00000000001923603\n",              // a line feed
-        "1000:0000000b001923603",                // a goal out of range
-        "this is not a save code",
+// A stored text the game cannot use starts a new game and is kept: moved
+// aside in the save folder, byte for byte, before anything is saved.
+TEST_F(SaveCode, UnusableStoredTextsStartANewGameAndAreKeptAside) {
+    const std::string folder = save_path_.substr(0, save_path_.rfind('/') + 1);
+    struct Case {
+        std::string text;
+        const char* reason;
     };
-    for (const std::string& text : cases) {
-        store(text);
+    const Case cases[] = {
+        {std::string(300, '0'), "unreadable"},          // longer than the code slot
+        {"1000:00000000001923603\n\x01", "unreadable"},  // a byte that is not text
+        {"1000:0000000b001923603", "rejected"},          // a goal out of range
+        {"this is not a save code", "rejected"},
+        {"", "rejected"},
+    };
+    for (const Case& c : cases) {
+        store(c.text);
         run_guest_main();
-        EXPECT_EQ(app::ui::sheet, 3) << text;  // new game, title sheet
-        EXPECT_EQ(app::game::hearts, 10) << text;
-        EXPECT_EQ(stored(), text) << "the stored text stays until the next save";
+        EXPECT_EQ(app::ui::sheet, 3) << c.text;  // new game, title sheet
+        EXPECT_EQ(app::game::hearts, 10) << c.text;
+        EXPECT_EQ(stored(), "<missing>") << "moved aside before any save";
+        std::vector<std::string> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(std::string("tower.") + c.reason + "-", 0) == 0) kept.push_back(entry.path().string());
+        }
+        ASSERT_EQ(kept.size(), 1u) << c.text;
+        FILE* f = std::fopen(kept[0].c_str(), "rb");
+        std::string bytes;
+        for (int ch; (ch = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<char>(ch));
+        std::fclose(f);
+        EXPECT_EQ(bytes, c.text);
+        std::filesystem::remove(kept[0]);
+    }
+}
+
+// What an editor leaves after a code (a line end, CR LF, spaces) is not part
+// of it: the game is restored.
+TEST_F(SaveCode, TrailingBlanksAfterTheCodeAreIgnored) {
+    for (const std::string tail : {"\n", "\r\n", "   ", " \r\n\n"}) {
+        store("100CB01H^01S4021K346034" + tail);
+        run_guest_main();
+        EXPECT_EQ(app::game::hearts, 1234) << "tail of " << tail.size();
+        EXPECT_EQ(app::ui::sheet, 0);
+        EXPECT_EQ(stored(), "100CB01H^01S4021K346034" + tail) << "a save that loads stays as it is";
     }
 }
 
 TEST_F(SaveCode, AFailedSaveLeavesThePreviousFile) {
     ASSERT_EQ(game_save(), 1);
     const std::string before = stored();
-    ASSERT_EQ(mkdir((save_path_ + ".tmp").c_str(), 0700), 0);  // the temporary file cannot be created
     app::game::hearts = 999;
-    EXPECT_EQ(game_save(), 0);
+    {
+        const NoFreeDescriptors none;  // the temporary file cannot be created
+        EXPECT_EQ(game_save(), 0);
+    }
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(app::game::dirty, 0);
 }

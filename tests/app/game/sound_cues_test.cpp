@@ -343,7 +343,9 @@ TEST_F(SoundCues, MainTakesTheStoredSettingsOrTheDefaults) {
         {"muted=1 music=0", 1, 1},
         {"", 0, 0},
         {"muted=2 music=1", 0, 0},
-        {"muted=1 music=1 ", 0, 0},
+        // Blanks after a stored text are what an editor leaves: ignored.
+        {"muted=1 music=1 \r\n", 1, 0},
+        {"muted=1  music=1", 0, 0},
         {"muted=1 music=", 0, 0},
         {"Muted=1 music=0", 0, 0},
         {"muted=1,music=0", 0, 0},

@@ -355,12 +355,13 @@ TEST_F(CaptureFrame, AFailedCaptureIsLoggedAndTheGameGoesOn) {
         submit({1, 0, 0});
         EXPECT_EQ(g_quit_requests, 0) << "nothing before the target frame";
         submit({0, 1, 0});
-        EXPECT_EQ(logged("failed to capture screenshot: " + path), 1u);
+        EXPECT_EQ(logged("failed to capture screenshot: " + path + ": No such file or directory"), 1u);
         EXPECT_EQ(g_quit_requests, c.quits);
+        EXPECT_EQ(gfx_capture_failed_before_exit(), c.quits == 1) << "the exit code is to tell the failure";
         EXPECT_FALSE(gfx_capture_done());
         for (int k = 0; k < 3; ++k) submit({0, 0, 1});
         EXPECT_EQ(gfx_presented_frames(), 5u) << "frames go on being presented";
-        EXPECT_EQ(logged("failed to capture screenshot: " + path), 1u) << "no retry";
+        EXPECT_EQ(logged("failed to capture screenshot: " + path + ": No such file or directory"), 1u) << "no retry";
         EXPECT_EQ(g_quit_requests, c.quits);
         for (const std::string& l : g_log) EXPECT_NE(l.rfind("Kelvra parity capture:", 0), 0u) << l;
         close_gfx_window(window, renderer);
@@ -412,7 +413,7 @@ TEST_F(CaptureFrame, RecordedPresentationOfAnotherSizeFails) {
     gfx_capture_set_recording(100, 100);
     submit(kSky);
     EXPECT_EQ(logged("recording readback dimensions mismatch: got=320x200 expected=100x100"), 1u);
-    EXPECT_EQ(logged("failed to capture screenshot: " + file.string()), 1u);
+    EXPECT_EQ(logged("failed to capture screenshot: " + file.string() + ": the frame could not be read back"), 1u);
     EXPECT_FALSE(fs::exists(file));
     int w = 0, h = 0;
     SDL_RendererLogicalPresentation mode{};

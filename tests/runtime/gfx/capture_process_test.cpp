@@ -92,7 +92,9 @@ TEST(CaptureProcess, ExitAfterScreenshotStopsTheGameInOrderAfterTheCapture) {
     SDL_DestroySurface(s);
 }
 
-TEST(CaptureProcess, AnUnwritablePathIsLoggedAndTheGameStillStopsInOrder) {
+// The failed capture is logged with its reason, and since the run was asked
+// to end after the capture its exit code says that the capture failed (-1).
+TEST(CaptureProcess, AnUnwritablePathIsLoggedAndTheExitCodeTellsIt) {
     TempDir dir;
     const std::string path = (dir.path / "missing/folder/shot.png").string();
     ProcessSpec spec = game(dir.path);
@@ -102,8 +104,9 @@ TEST(CaptureProcess, AnUnwritablePathIsLoggedAndTheGameStillStopsInOrder) {
                                      {"KELVRA_PARITY_CAPTURE_STAGE", "title"}});
     const ProcessOutcome o = run_process(spec);
     EXPECT_FALSE(o.timed_out) << o.output;
-    EXPECT_EQ(o.exit_code, 0) << o.output;
-    EXPECT_EQ(count_of(o.output, "\nfailed to capture screenshot: " + path + "\n"), 1u) << o.output;
+    EXPECT_EQ(o.exit_code, 255) << o.output;
+    EXPECT_EQ(count_of(o.output, "\nfailed to capture screenshot: " + path + ": No such file or directory\n"), 1u)
+        << o.output;
     EXPECT_EQ(count_of(o.output, "Kelvra parity capture:"), 0u) << o.output;
     EXPECT_EQ(last_kelvra_lines(o.output, 3), kOrderlyStop) << o.output;
     EXPECT_FALSE(fs::exists(dir.path / "missing"));

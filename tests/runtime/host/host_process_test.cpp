@@ -156,9 +156,9 @@ TEST(HostProcess, ReplayFileFailures) {
         std::string line;
     };
     const Case cases[] = {
-        {{"--replay", dir + "/missing.json"}, {}, "Kelvra could not open the packaged replay file"},
-        {{"--replay=" + write_file(dir + "/empty.json", "")}, {}, "Kelvra packaged replay exceeds its bounded file limit"},
-        {{}, {{"KELVRA_REPLAY_PATH", dir + "/missing.json"}}, "Kelvra could not open the packaged replay file"},
+        {{"--replay", dir + "/missing.json"}, {}, "Kelvra could not open the packaged replay file: No such file or directory"},
+        {{"--replay=" + write_file(dir + "/empty.json", "")}, {}, "Kelvra packaged replay file is empty"},
+        {{}, {{"KELVRA_REPLAY_PATH", dir + "/missing.json"}}, "Kelvra could not open the packaged replay file: No such file or directory"},
         {{"--replay"}, {{"KELVRA_REPLAY_IMPORT_ERROR", "outside import failure"}}, "outside import failure"},
         {{}, {{"KELVRA_REPLAY_IMPORT_ERROR", "no replay asked for"}}, "no replay asked for"},
         {{"--replay", fifo}, {}, not_regular},

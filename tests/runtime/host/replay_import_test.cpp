@@ -122,9 +122,12 @@ TEST(ReplayImport, OutsideImportErrorWinsOverEverything) {
 
 TEST(ReplayImport, FileFailures) {
     EXPECT_STREQ(run({"--replay", temp_dir() + "/missing.json"}).failure,
-                 "Kelvra could not open the packaged replay file");
-    EXPECT_STREQ(run({"--replay", write_file("empty.json", "")}).failure,
-                 "Kelvra packaged replay exceeds its bounded file limit");
+                 "Kelvra could not open the packaged replay file: No such file or directory");
+    const std::string dangling = temp_dir() + "/dangling.json";
+    ASSERT_EQ(symlink((temp_dir() + "/nothing-here").c_str(), dangling.c_str()), 0);
+    EXPECT_STREQ(run({"--replay", dangling}).failure,
+                 "Kelvra could not open the packaged replay file: No such file or directory");
+    EXPECT_STREQ(run({"--replay", write_file("empty.json", "")}).failure, "Kelvra packaged replay file is empty");
     EXPECT_STREQ(run({"--replay", sized_file("big.json", 268435457)}).failure,
                  "Kelvra packaged replay exceeds its bounded file limit");
     // Only a regular file is read: a directory, a FIFO (which would block the

@@ -2,6 +2,7 @@
 // meets them: the probe build of the game (the real host entry and guest)
 // saves often into a temporary data home in which a test has planted links,
 // FIFOs or a read-only folder.
+#include <dirent.h>
 #include <link.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -173,6 +175,92 @@ TEST(StorageProcess, ReadOnlyFolderIsLoggedOnceAndItsRecoveryToo) {
     EXPECT_LT(o.output.find(failed), o.output.find(works));
     EXPECT_EQ(count_of(o.output, "Kelvra storage:"), 2u) << "nothing else of storage is logged:\n" << o.output;
     EXPECT_TRUE(read_save_code(read_all(h.save()), nullptr)) << read_all(h.save());
+}
+
+
+// The names in the save folder, sorted.
+std::vector<std::string> folder_names(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* e = d != nullptr ? readdir(d) : nullptr) {
+        const std::string name = e->d_name;
+        if (name != "." && name != ".." && name != "game.lock") names.push_back(name);
+    }
+    if (d != nullptr) closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What a player's editor leaves after the code (a line end, CR LF, spaces)
+// does not stop the game from loading it; a save that cannot be read or that
+// the game rejects is moved aside byte for byte before the new game's first
+// save, which goes beside it, and the log says where it went.
+TEST(StorageProcess, UsableSavesLoadAndUnusableOnesAreKeptAside) {
+    const std::string code = "100CB01H^01S4021K346034";  // 1234 hearts
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* kept_as;  // nullptr: the save loads
+        bool unreadable_mode;  // mode 000, run as a user other than root
+    };
+    const Case cases[] = {
+        {"line feed", code + "\n", nullptr, false},
+        {"CR LF", code + "\r\n", nullptr, false},
+        {"padded with spaces", code + "      ", nullptr, false},
+        {"version 2", "2" + code.substr(1), "rejected", false},
+        {"a character too many", code + "x", "rejected", false},
+        {"cut short", code.substr(0, 22), "rejected", false},
+        {"empty", "", "rejected", false},
+        {"a tab after it", code + "\t", "unreadable", false},
+        {"a byte above 126", code + "\xC3\xA9", "unreadable", false},
+        {"unreadable to the player", code, "unreadable", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DataHome h;
+        ASSERT_TRUE(write_all(h.save(), c.bytes));
+        ProcessSpec spec = h.probe(1, 1);
+        if (c.unreadable_mode) {
+            ASSERT_EQ(chmod(h.save().c_str(), 0), 0);
+            if (getuid() == 0) {
+                const passwd* nobody = getpwnam("nobody");
+                if (nobody == nullptr) continue;
+                spec.uid = nobody->pw_uid;
+                spec.gid = nobody->pw_gid;
+                give_to(h.home, h.dir, spec.uid, spec.gid);
+                ASSERT_EQ(chown(h.save().c_str(), spec.uid, spec.gid), 0);
+                copy_private_libraries(h.home + "/lib");
+                spec.env.emplace_back("LD_LIBRARY_PATH", h.home + "/lib");
+            }
+        }
+        spec.limit_seconds = 20;
+        const ProcessOutcome o = run_process(spec);
+        if (o.exit_code == kRunCannotSwitchUser || o.exit_code == kRunCannotExec) continue;
+        ASSERT_FALSE(o.timed_out) << o.output;
+        EXPECT_EQ(o.exit_code, 0) << o.output;
+        chmod(h.home.c_str(), 0700);
+        const std::vector<std::string> names = folder_names(h.dir);
+        SaveCodeFields fields{};
+        ASSERT_TRUE(read_save_code(read_all(h.save()), &fields)) << read_all(h.save()) << "\n" << o.output;
+        if (c.kept_as == nullptr) {
+            EXPECT_NE(o.output.find("Kelvra probe main: code_length=23 hearts=1234\n"), std::string::npos) << o.output;
+            EXPECT_EQ(names, std::vector<std::string>{"tower.ascii"});
+            EXPECT_GT(fields.hearts, 1234) << "the loaded game saved on";
+            continue;
+        }
+        EXPECT_EQ(fields.floors, 3) << "a new game's save";
+        EXPECT_LT(fields.hearts, 1234);
+        ASSERT_EQ(names.size(), 2u) << o.output;
+        EXPECT_EQ(names[0], "tower.ascii");
+        const std::string kept = names[1];
+        EXPECT_EQ(kept.rfind(std::string("tower.") + c.kept_as + "-", 0), 0u) << kept;
+        if (c.unreadable_mode) chmod((h.dir + kept).c_str(), 0600);
+        EXPECT_EQ(read_all(h.dir + kept), c.bytes) << "kept byte for byte";
+        const std::string line = std::string("Kelvra storage: set aside folder=tobrel_tower key=tower reason=") +
+                                 c.kept_as + " path=" + h.dir + kept + "\n";
+        EXPECT_EQ(count_of(o.output, line), 1u) << o.output;
+        EXPECT_LT(o.output.find(line), o.output.find("Kelvra probe saved")) << "moved before the first save";
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "storage.h"
 
 #include <dirent.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <SDL3/SDL_filesystem.h>
@@ -8,13 +9,17 @@
 #include <SDL3/SDL_stdinc.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "state_registry.h"
+#include "../../no_free_descriptors.h"
 #include "../../temp_data_home.h"
 
 namespace {
@@ -49,15 +54,26 @@ protected:
         return s;
     }
 
+    // Temporary files of writes: "<key>.ascii.tmp" (an older build's) and
+    // "<key>.ascii.tmp.XXXXXX".
     int files_ending_tmp() const {
         int n = 0;
+        for (const std::string& name : names()) {
+            if (name.find(".ascii.tmp") != std::string::npos) ++n;
+        }
+        return n;
+    }
+
+    std::vector<std::string> names() const {
+        std::vector<std::string> found;
         DIR* d = opendir(dir_.c_str());
         while (dirent* e = readdir(d)) {
             const std::string name = e->d_name;
-            if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) ++n;
+            if (name != "." && name != "..") found.push_back(name);
         }
         closedir(d);
-        return n;
+        std::sort(found.begin(), found.end());
+        return found;
     }
 
     std::unique_ptr<TempDataHome> data_home_;  // removed with the fixture
@@ -154,11 +170,102 @@ TEST_F(Storage, FailedWriteLeavesStoredFileUnchanged) {
 
 TEST_F(Storage, TemporaryFileThatCannotBeOpenedFailsCleanly) {
     ASSERT_EQ(storage_write("tobrel_tower", "tower", "KEEP", 4), 1);
-    // A directory in the temporary file's place makes its opening fail.
-    ASSERT_EQ(mkdir((stored("tower") + ".tmp").c_str(), 0755), 0);
-    EXPECT_EQ(storage_write("tobrel_tower", "tower", "NEW", 3), 0);
+    {
+        // No file can be opened: the temporary file cannot be made.
+        const NoFreeDescriptors none;
+        EXPECT_EQ(storage_write("tobrel_tower", "tower", "NEW", 3), 0);
+    }
     EXPECT_EQ(get("tower"), "KEEP");
+    EXPECT_EQ(files_ending_tmp(), 0);
+    // A directory at an older build's fixed temporary name no longer stands
+    // in the way: each write makes a name of its own.
+    ASSERT_EQ(mkdir((stored("tower") + ".tmp").c_str(), 0755), 0);
+    EXPECT_EQ(storage_write("tobrel_tower", "tower", "NEW", 3), 1);
+    EXPECT_EQ(get("tower"), "NEW");
     rmdir((stored("tower") + ".tmp").c_str());
+}
+
+// Two writers of one key never share a temporary file: another writer's,
+// in the middle of its write, is neither removed nor written by this one.
+TEST_F(Storage, AnotherWritersTemporaryFileIsLeftAlone) {
+    const std::string other = stored("tower") + ".tmp.Other1";
+    FILE* f = std::fopen(other.c_str(), "wb");
+    std::fputs("OTHER", f);
+    std::fclose(f);
+    ASSERT_EQ(storage_write("tobrel_tower", "tower", "MINE", 4), 1);
+    EXPECT_EQ(get("tower"), "MINE");
+    f = std::fopen(other.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << "the other writer's file is still there";
+    char text[8] = {};
+    std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    EXPECT_STREQ(text, "OTHER");
+    EXPECT_EQ(names(), (std::vector<std::string>{"tower.ascii", "tower.ascii.tmp.Other1"}));
+}
+
+// Blanks an editor leaves after the text (spaces, CR, LF) are not part of
+// it; anything else after or inside the text still refuses it.
+TEST_F(Storage, TrailingBlanksAreNotPartOfTheText) {
+    struct Case {
+        std::string file;
+        int32_t capacity;
+        int32_t expected;  // the count read, or -1
+    };
+    const std::string code = "1000:00000000001923603";
+    const Case cases[] = {
+        {code + "\n", 256, 22},
+        {code + "\r\n", 256, 22},
+        {code + "   ", 256, 22},
+        {code + " \r\n \n\n", 256, 22},
+        {code + "\n", 22, 22},
+        {code + std::string(4096, ' '), 22, 22},
+        {code + std::string(4097, ' '), 22, -1},
+        {code + "\nx", 256, -1},
+        {code + "\t", 256, -1},
+        {code + "\n", 21, -1},
+        {"10 00", 256, 5},
+        {"  ", 256, 0},
+        {"\r\n", 256, 0},
+        {"ab\ncd\n", 256, -1},
+    };
+    for (const Case& c : cases) {
+        put("tower", c.file);
+        std::vector<char> buffer(static_cast<size_t>(c.capacity));
+        EXPECT_EQ(storage_read("tobrel_tower", "tower", buffer.data(), c.capacity), c.expected)
+            << "\"" << c.file.substr(0, 40) << "\" capacity " << c.capacity;
+        if (c.expected == 22) {
+            EXPECT_EQ(std::string(buffer.data(), 22), code);
+        }
+    }
+}
+
+// A stored text that cannot be used is moved aside in its folder, byte for
+// byte, under a name that says why and when, never over an earlier one.
+TEST_F(Storage, SetAsideKeepsTheFileAndNeverOverwrites) {
+    const std::string first = std::string("100CB01H^01S4021K346034") + "\x01";
+    put("tower", first);
+    ASSERT_TRUE(storage_set_aside("tobrel_tower", "tower", "rejected"));
+    put("tower", "second");
+    ASSERT_TRUE(storage_set_aside("tobrel_tower", "tower", "rejected"));
+    EXPECT_FALSE(storage_set_aside("tobrel_tower", "tower", "rejected")) << "nothing left to move";
+    const std::vector<std::string> kept = names();
+    ASSERT_EQ(kept.size(), 2u);
+    for (const std::string& name : kept) {
+        // tower.rejected-YYYYMMDD-HHMMSS[-N].ascii
+        EXPECT_EQ(name.rfind("tower.rejected-", 0), 0u) << name;
+        EXPECT_EQ(name.substr(name.size() - 6), ".ascii") << name;
+        EXPECT_GE(name.size(), std::string("tower.rejected-20261217-155503.ascii").size()) << name;
+    }
+    std::vector<std::string> contents;
+    for (const std::string& name : kept) {
+        FILE* f = std::fopen((dir_ + name).c_str(), "rb");
+        std::string text;
+        for (int c; (c = std::fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
+        std::fclose(f);
+        contents.push_back(text);
+    }
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{first, "second"}));
 }
 
 TEST_F(Storage, StrayTemporaryFileIsOverwritten) {
@@ -241,22 +348,20 @@ private:
 TEST_F(Storage, FailedWritesAreLoggedOncePerReason) {
     ASSERT_EQ(storage_write("tobrel_tower", "tower", "OK", 2), 1);
     StorageLog log;
-    const std::string temp = stored("tower") + ".tmp";
     const std::string open_failed =
-        "Kelvra storage: write failed folder=tobrel_tower key=tower operation=open error=File exists";
+        "Kelvra storage: write failed folder=tobrel_tower key=tower operation=open error=Too many open files";
     const std::string rename_failed =
         "Kelvra storage: write failed folder=tobrel_tower key=tower operation=rename error=Is a directory";
     const std::string works = "Kelvra storage: saving works again folder=tobrel_tower key=tower";
 
-    // A directory that cannot be removed holds the temporary file's name.
-    ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
-    ASSERT_EQ(mkdir((temp + "/inside").c_str(), 0700), 0);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(storage_write("tobrel_tower", "tower", "A", 1), 0);
+    // No file can be opened: the temporary file cannot be made.
+    {
+        const NoFreeDescriptors none;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(storage_write("tobrel_tower", "tower", "A", 1), 0);
+    }
     EXPECT_EQ(log.lines, std::vector<std::string>{open_failed});
 
     // Another reason: a directory in the stored file's own place.
-    ASSERT_EQ(rmdir((temp + "/inside").c_str()), 0);
-    ASSERT_EQ(rmdir(temp.c_str()), 0);
     ASSERT_EQ(unlink(stored("tower").c_str()), 0);
     ASSERT_EQ(mkdir(stored("tower").c_str(), 0700), 0);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(storage_write("tobrel_tower", "tower", "B", 1), 0);
@@ -276,13 +381,12 @@ TEST_F(Storage, FailedWritesAreLoggedOncePerReason) {
 
     // After the success the same failure is logged again.
     log.lines.clear();
-    ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
-    ASSERT_EQ(mkdir((temp + "/inside").c_str(), 0700), 0);
-    EXPECT_EQ(storage_write("tobrel_tower", "tower", "E", 1), 0);
+    {
+        const NoFreeDescriptors none;
+        EXPECT_EQ(storage_write("tobrel_tower", "tower", "E", 1), 0);
+    }
     EXPECT_EQ(log.lines, std::vector<std::string>{open_failed});
     EXPECT_EQ(get("tower"), "D");
-    ASSERT_EQ(rmdir((temp + "/inside").c_str()), 0);
-    ASSERT_EQ(rmdir(temp.c_str()), 0);
 }
 
 TEST_F(Storage, EmptyTextIsStoredAndReadAsZero) {
@@ -351,6 +455,77 @@ TEST_F(StorageServices, RefusalsLeaveStoredFileAndSlotAlone) {
     EXPECT_EQ(storage_load_service(folder, key, code, 0), -1);
     EXPECT_EQ(storage_load_service(folder, name_hash("unregistered"), code, 16), -1);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(code_), 3), "abc");
+}
+
+}  // namespace
+
+namespace {
+
+// A stored text the load cannot use is kept, moved aside at the load; one
+// the game rejects is moved aside when the game says so. A missing text and
+// a replay (storage isolated) move nothing.
+TEST_F(StorageServices, UnusableStoredTextsAreMovedAsideByteForByte) {
+    const uint32_t folder = name_hash("tobrel_tower"), key = name_hash("tower"), code = name_hash("app.game.code");
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> plant;
+        std::string bytes;  // what must be kept ("" for a FIFO or a link)
+        const char* reason;
+        int32_t loaded;
+    };
+    const Case cases[] = {
+        {"unprintable", [this](const std::string&) { put("tower", std::string("ab\x01", 3)); },
+         std::string("ab\x01", 3), "unreadable", -1},
+        {"too long", [this](const std::string&) { put("tower", std::string(17, 'k')); }, std::string(17, 'k'),
+         "unreadable", -1},
+        {"FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0600); }, "", "unreadable", -1},
+        {"directory", [](const std::string& p) { mkdir(p.c_str(), 0700); }, "", "unreadable", -1},
+        {"dangling link", [](const std::string& p) { symlink("nowhere.ascii", p.c_str()); }, "", "unreadable", -1},
+        {"readable", [this](const std::string&) { put("tower", "KEEP\r\n"); }, "KEEP\r\n", "rejected", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant(stored("tower"));
+        const int32_t n = storage_load_service(folder, key, code, 16);
+        EXPECT_EQ(n, c.loaded);
+        if (n >= 0) {
+            // The game could not use it: it says so.
+            EXPECT_EQ(names(), std::vector<std::string>{"tower.ascii"}) << "a text that loads stays until rejected";
+            EXPECT_EQ(storage_reject_service(folder, key), 1);
+        }
+        const std::vector<std::string> left = names();
+        ASSERT_EQ(left.size(), 1u);
+        const std::string prefix = std::string("tower.") + c.reason + "-";
+        EXPECT_EQ(left[0].rfind(prefix, 0), 0u) << left[0];
+        struct stat info;
+        ASSERT_EQ(lstat((dir_ + left[0]).c_str(), &info), 0);
+        if (S_ISREG(info.st_mode)) {
+            FILE* f = std::fopen((dir_ + left[0]).c_str(), "rb");
+            std::string kept;
+            for (int ch; (ch = std::fgetc(f)) != EOF;) kept.push_back(static_cast<char>(ch));
+            std::fclose(f);
+            EXPECT_EQ(kept, c.bytes);
+        }
+        // A new save goes beside it.
+        code_length_ = 2;
+        code_[0] = 'o';
+        code_[1] = 'k';
+        EXPECT_EQ(storage_save_service(folder, key, code, 2), 1);
+        EXPECT_EQ(get("tower"), "ok");
+        EXPECT_EQ(names().size(), 2u);
+        std::filesystem::remove_all(dir_ + left[0]);
+        ASSERT_EQ(unlink(stored("tower").c_str()), 0);
+    }
+    EXPECT_EQ(storage_load_service(folder, key, code, 16), -1) << "nothing stored";
+    EXPECT_EQ(storage_reject_service(folder, key), 0);
+    EXPECT_TRUE(names().empty());
+
+    put("tower", "x\ty");
+    storage_set_isolated(true);
+    EXPECT_EQ(storage_load_service(folder, key, code, 16), -1);
+    EXPECT_EQ(storage_reject_service(folder, key), 0);
+    storage_set_isolated(false);
+    EXPECT_EQ(names(), std::vector<std::string>{"tower.ascii"}) << "a replay never moves the player's save";
 }
 
 }  // namespace

@@ -21,7 +21,30 @@ struct Reference {
     size_t end;  // offset of the end of the root value
 };
 
-// cJSON on the bytes followed by a zero byte, as replay opening hands them.
+// Whether a byte below 32 other than JSON's whitespace (tab, LF, CR) lies
+// outside the strings of text[0, end).
+bool control_outside_strings(const std::string& text, size_t end) {
+    bool in_string = false;
+    for (size_t i = 0; i < end && i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (in_string) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c < 32 && c != '\t' && c != '\n' && c != '\r') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// cJSON on the bytes followed by a zero byte, as replay opening hands them,
+// except that the replay reader takes only JSON's own whitespace between
+// tokens where cJSON skips every byte below 33.
 Reference cjson_reference(const std::string& text) {
     std::vector<char> copy(text.begin(), text.end());
     copy.push_back('\0');
@@ -29,7 +52,25 @@ Reference cjson_reference(const std::string& text) {
     cJSON* root = cJSON_ParseWithLengthOpts(copy.data(), copy.size(), &end, false);
     Reference r{root != nullptr, root != nullptr ? static_cast<size_t>(end - copy.data()) : 0};
     cJSON_Delete(root);
+    if (r.valid && control_outside_strings(text, r.end)) r = Reference{false, 0};
     return r;
+}
+
+// Control bytes between tokens are not whitespace to the replay reader, as
+// they are to cJSON: a byte flipped into a replay file is found.
+TEST(JsonText, OnlyJsonWhitespaceSeparatesTokens) {
+    for (char c = 1; c < 32; ++c) {
+        const bool space = c == '\t' || c == '\n' || c == '\r';
+        for (const std::string& text : {std::string("[1,") + c + "2]", std::string(1, c) + "{}",
+                                        std::string("{\"a\"") + c + ":1}"}) {
+            const JsonValidation got = json_text_validate(text.data(), text.size());
+            EXPECT_EQ(got.validity == JsonValidity::kValid, space) << "byte " << static_cast<int>(c);
+            EXPECT_EQ(cjson_reference(text).valid, space) << "byte " << static_cast<int>(c);
+        }
+    }
+    const std::string in_string = "[\"a\x01b\"]";
+    EXPECT_EQ(json_text_validate(in_string.data(), in_string.size()).validity, JsonValidity::kValid)
+        << "inside a string the byte is the string's (cJSON's rule)";
 }
 
 TEST(JsonText, AcceptsAndEndsExactlyAsCJson) {

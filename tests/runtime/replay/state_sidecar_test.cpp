@@ -169,7 +169,16 @@ TEST(StateSidecar, AWriterThatFailsLeavesNothing) {
     sidecar_writer_discard(w);
     EXPECT_EQ(entries_in(dir), 0u);
     EXPECT_EQ(sidecar_writer_open((dir + "/no/such/dir/x").c_str(), sidecar_identity_text(&id), kSize, &error), nullptr);
-    EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+    EXPECT_EQ(error, "cannot write the sidecar to " + dir + "/no/such/dir/x: No such file or directory");
+    // Nothing is written through a link or onto a FIFO.
+    const std::string fifo = dir + "/fifo", link = dir + "/link";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("elsewhere", link.c_str()), 0);
+    EXPECT_EQ(sidecar_writer_open(fifo.c_str(), sidecar_identity_text(&id), kSize, &error), nullptr);
+    EXPECT_EQ(error, "cannot write the sidecar to " + fifo + ": Is a FIFO");
+    EXPECT_EQ(sidecar_writer_open(link.c_str(), sidecar_identity_text(&id), kSize, &error), nullptr);
+    EXPECT_EQ(error, "cannot write the sidecar to " + link + ": Is a symbolic link");
+    EXPECT_EQ(entries_in(dir), 2u);
 }
 
 // The report over a small layout: two f32 scalars.

@@ -1,0 +1,117 @@
+// The save folder as a whole: one game holds it at a time, stored texts that
+// cannot be used are moved aside instead of being replaced, and the player
+// hears of what storage does to their progress.
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <SDL3/SDL_filesystem.h>
+#include <SDL3/SDL_log.h>
+#include <SDL3/SDL_stdinc.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "folder_lock.h"
+#include "storage.h"
+#include "storage_log.h"
+
+namespace {
+
+// Moves `from` to `to` unless `to` exists; 0 or the error.
+int rename_no_replace(const char* from, const char* to) {
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the flag: a hard link cannot replace anything
+    // either (a folder, which cannot be linked, is checked first instead).
+    if (link(from, to) == 0) return unlink(from) == 0 ? 0 : errno;
+    if (errno != EPERM) return errno;
+    struct stat info;
+    if (lstat(to, &info) == 0) return EEXIST;
+    return rename(from, to) == 0 ? 0 : errno;
+}
+
+// A temporary file of a stored text's write: "<key>.ascii.tmp" (an older
+// build's) or "<key>.ascii.tmp.XXXXXX".
+bool temporary_name(const char* name) {
+    const char* at = std::strstr(name, ".ascii.tmp");
+    if (at == nullptr || at == name) return false;
+    const char* rest = at + std::strlen(".ascii.tmp");
+    return rest[0] == '\0' || (rest[0] == '.' && std::strlen(rest) == 7);
+}
+
+// Removes what interrupted writes left. Only while the folder is held: then
+// no other writer can be in the middle of one.
+void remove_stale_temporaries(const std::string& folder) {
+    DIR* d = opendir(folder.c_str());
+    if (d == nullptr) return;
+    int removed = 0;
+    while (dirent* e = readdir(d)) {
+        if (temporary_name(e->d_name) && unlinkat(dirfd(d), e->d_name, 0) == 0) ++removed;
+    }
+    closedir(d);
+    if (removed > 0) SDL_Log("Kelvra storage: removed unfinished writes folder=%s count=%d", folder.c_str(), removed);
+}
+
+}  // namespace
+
+bool storage_set_aside(const char* folder, const char* key, const char* reason) {
+    char path[kStoragePathMaxChars + 1];
+    if (!storage_path(folder, key, path, sizeof path)) return false;
+    struct stat info;
+    if (lstat(path, &info) != 0) return false;
+    const std::string directory(path, static_cast<size_t>(std::strrchr(path, '/') + 1 - path));
+    const time_t now = std::time(nullptr);
+    struct tm local{};
+    localtime_r(&now, &local);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y%m%d-%H%M%S", &local);
+    std::string target;
+    int error = EEXIST;
+    for (int n = 1; n < 100 && error == EEXIST; ++n) {
+        target = directory + key + "." + reason + "-" + when + (n > 1 ? "-" + std::to_string(n) : "") + ".ascii";
+        error = rename_no_replace(path, target.c_str());
+    }
+    if (error != 0) {
+        SDL_Log("Kelvra storage: set aside failed folder=%s key=%s reason=%s error=%s", folder, key, reason,
+                std::strerror(error));
+        return false;
+    }
+    SDL_Log("Kelvra storage: set aside folder=%s key=%s reason=%s path=%s", folder, key, reason, target.c_str());
+    const std::string name = target.substr(directory.size());
+    const std::string text = std::string(std::strcmp(reason, "rejected") == 0
+                                             ? "Your saved game could not be used, so a new game has started."
+                                             : "Your saved game could not be read, so a new game has started.") +
+                             " The old one is kept in the save folder as " + name + ".";
+    storage_notice(text.c_str(), 15);
+    return true;
+}
+
+StorageClaim storage_claim_folder(const char* folder, std::string* path, std::string* why) {
+    path->clear();
+    if (!storage_name_valid(folder)) {
+        *why = "invalid folder name";
+        return StorageClaim::kNotLocked;
+    }
+    char* directory = SDL_GetPrefPath("KelvraLang", folder);
+    if (directory == nullptr) {
+        *why = "no preference directory";
+        return StorageClaim::kNotLocked;
+    }
+    *path = directory;
+    SDL_free(directory);
+    switch (folder_lock_take(*path, why)) {
+        case FolderLock::kHeld:
+            remove_stale_temporaries(*path);
+            return StorageClaim::kClaimed;
+        case FolderLock::kInUse:
+            return StorageClaim::kInUse;
+        case FolderLock::kUnavailable:
+            break;
+    }
+    return StorageClaim::kNotLocked;
+}
