@@ -21,6 +21,7 @@
 
 #include <vector>
 
+#include "../runtime/replay/json_control_bytes.h"
 #include "json_text.h"
 #include "replay_context.h"
 #include "replay_fuzz_build.h"
@@ -47,33 +48,12 @@ bool context_released(const ReplayContext& c) {
 
 // The replay reader validates text without a tree; it must accept exactly
 // what cJSON accepts and end the root value where cJSON ends it.
-// Whether a byte below 32 other than tab, LF and CR lies outside the strings
-// of data[0, end): the replay reader refuses it where cJSON skips it.
-bool control_outside_strings(const uint8_t* data, size_t end) {
-    bool in_string = false;
-    for (size_t i = 0; i < end; ++i) {
-        const uint8_t c = data[i];
-        if (in_string) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                in_string = false;
-            }
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c < 32 && c != '\t' && c != '\n' && c != '\r') {
-            return true;
-        }
-    }
-    return false;
-}
-
 void compare_with_cjson(const uint8_t* data, size_t size) {
     std::vector<char> copy(data, data + size);
     copy.push_back('\0');
     const char* end = nullptr;
     cJSON* tree = cJSON_ParseWithLengthOpts(copy.data(), copy.size(), &end, false);
-    if (tree != nullptr && control_outside_strings(data, std::min(size, static_cast<size_t>(end - copy.data())))) {
+    if (tree != nullptr && json_control_outside_strings(data, std::min(size, static_cast<size_t>(end - copy.data())))) {
         cJSON_Delete(tree);
         tree = nullptr;
     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "json_control_bytes.h"
 #include "json_text.h"
 
 namespace {
@@ -20,27 +21,6 @@ struct Reference {
     bool valid;
     size_t end;  // offset of the end of the root value
 };
-
-// Whether a byte below 32 other than JSON's whitespace (tab, LF, CR) lies
-// outside the strings of text[0, end).
-bool control_outside_strings(const std::string& text, size_t end) {
-    bool in_string = false;
-    for (size_t i = 0; i < end && i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (in_string) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                in_string = false;
-            }
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c < 32 && c != '\t' && c != '\n' && c != '\r') {
-            return true;
-        }
-    }
-    return false;
-}
 
 // cJSON on the bytes followed by a zero byte, as replay opening hands them,
 // except that the replay reader takes only JSON's own whitespace between
@@ -52,7 +32,8 @@ Reference cjson_reference(const std::string& text) {
     cJSON* root = cJSON_ParseWithLengthOpts(copy.data(), copy.size(), &end, false);
     Reference r{root != nullptr, root != nullptr ? static_cast<size_t>(end - copy.data()) : 0};
     cJSON_Delete(root);
-    if (r.valid && control_outside_strings(text, r.end)) r = Reference{false, 0};
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    if (r.valid && json_control_outside_strings(bytes, std::min(r.end, text.size()))) r = Reference{false, 0};
     return r;
 }
 
