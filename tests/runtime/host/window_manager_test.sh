@@ -44,20 +44,25 @@ wait_for_line() {  # log, pattern
 }
 # The game: under a window manager it starts maximised (as wide as the
 # screen, 1600 / 1280 = 1.25), then its main asks for 2000 x 900 windowed,
-# which is kept within the screen: 1600 x 900 (openbox draws no side
-# borders); Escape ends it in order.
+# which is kept within the screen: 900 high and at most 1600 wide (less
+# openbox's side borders, 0 or 1 pixel each depending on when the window
+# manager has framed the window); Escape ends it in order.
 log="$home/game.log"
 # Its stored texts go to the temporary home.
 env -u XDG_DATA_HOME HOME="$home" KELVRA_CONSOLE_START_MINIMIZED=0 "$game" >"$log" 2>&1 &
 pid=$!
-if wait_for_line "$log" "^Kelvra window presentation: mode=windowed logical=2000x900 native=1600x900 drawable=1600x900 "; then
+if wait_for_line "$log" "^Kelvra window presentation: mode=windowed logical=2000x900 native=[0-9]*x900 "; then
+    windowed_w=$(sed -n 's/^Kelvra window presentation: mode=windowed logical=2000x900 native=\([0-9]*\)x900 .*/\1/p' "$log" |
+        head -n 1)
+    [ "$windowed_w" -ge 1590 ] && [ "$windowed_w" -le 1600 ] ||
+        fail "the 2000x900 request made a window ${windowed_w} wide on a 1600-wide screen"
     grep -q "^Kelvra display metrics: logical=1280x720 native=1600x[0-9]* drawable=1600x[0-9]* scale=1.250 " "$log" ||
         fail "the game did not start maximised"
     id=$(xdotool search --name '^Tobrel Raroz$' 2>/dev/null | head -n 1)
     xdotool windowfocus --sync "$id"
     xdotool key Escape
 else
-    fail "the game never presented its 2000x900 request in a 1600x900 window"
+    fail "the game never presented its 2000x900 request in a window 900 high"
 fi
 i=0
 while kill -0 "$pid" 2>/dev/null && [ $i -lt 100 ]; do
