@@ -45,8 +45,10 @@ xdotool mousemove --window "$id" 400 300 mousedown 1 mousemove --window "$id" 50
 sleep 0.3
 xdotool key --window "$id" space
 # Let at least a second of play pass even on a busy machine, where frames
-# come slower than 60 a second.
-sleep 2
+# come slower than 60 a second (the software renderer beside the other
+# tests of a parallel run, and the audio device opened after the first
+# frame, have left a 2 s wait with fewer than 20 ticks).
+sleep 4
 xdotool key --window "$id" Escape
 i=0
 while kill -0 $pid 2>/dev/null && [ $i -lt 100 ]; do sleep 0.2; i=$((i + 1)); done
