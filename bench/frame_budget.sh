@@ -22,6 +22,9 @@
 #
 #   bench/frame_budget.sh [BUILD_DIR] [BEFORE_BUILD_DIR]      (default: build)
 #
+# With FRAME_BUDGET_PARTS=start only the last part runs (it needs only the
+# game, not the benchmark executable).
+#
 # Needs xvfb-run. Prints a table; nothing is checked against the goals here.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,12 +32,16 @@ build=$(cd "${1:-$root/build}" && pwd)
 before=${2:+$(cd "$2" && pwd)}
 bench=$build/bench/kelvra_scene_bench
 game=$build/runtime/tobrel_raroz
-for f in "$bench" "$game"; do [ -x "$f" ] || { echo "missing $f (build it first)" >&2; exit 2; }; done
+parts=${FRAME_BUDGET_PARTS:-all}
+needed=$game
+[ "$parts" = start ] || needed="$bench $game"
+for f in $needed; do [ -x "$f" ] || { echo "missing $f (build it first)" >&2; exit 2; }; done
 command -v xvfb-run >/dev/null || { echo "xvfb-run is needed" >&2; exit 2; }
 
 export KELVRA_ASSET_ROOT=$root
 under_x() { xvfb-run -a -s "-screen 0 1920x1080x24" "$@"; }
 
+if [ "$parts" != start ]; then
 echo "== one presented frame, 1280 x 720 window (budget_% = share of 16.67 ms)"
 for renderer in software opengl; do
     echo "-- $renderer"
@@ -59,6 +66,8 @@ for renderer in software opengl; do
             exit $status' sh "$root/bench/first_frame_time.py" "$game" "$how" "$root" | sed "s/^/$renderer, $how: /"
     done
 done
+
+fi
 
 # The source tree (and so the asset root) a build was configured from.
 source_of() { sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$1/CMakeCache.txt"; }

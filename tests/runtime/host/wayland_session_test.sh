@@ -52,8 +52,9 @@ mkdir -p "$home/KelvraLang/tobrel_tower"
 printf '%s' "100CB01H^01S4021K346034" >"$home/KelvraLang/tobrel_tower/tower.ascii"  # four floors, three gerbils
 shot=$work/shot.bmp
 log=$work/game.log
-env -u DISPLAY -u SDL_VIDEO_DRIVER -u SDL_RENDER_DRIVER -u XDG_DATA_HOME -u KELVRA_WINDOW_HIDDEN \
+env -u DISPLAY -u SDL_VIDEO_DRIVER -u SDL_RENDER_DRIVER -u KELVRA_WINDOW_HIDDEN \
     -u KELVRA_RECORDING_PRESENTATION XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" HOME="$home" \
+    XDG_DATA_HOME="$home" KELVRA_GFX_LOG_SPRITES=1 \
     SDL_AUDIO_DRIVER=dummy KELVRA_CONSOLE_START_MINIMIZED=0 KELVRA_SCREENSHOT_ONCE="$shot" \
     KELVRA_SCREENSHOT_FRAME=40 KELVRA_EXIT_AFTER_SCREENSHOT=1 KELVRA_PARITY_CAPTURE_STAGE=wayland \
     timeout 120 "$game" >"$log" 2>&1
@@ -63,11 +64,28 @@ grep -q "^Kelvra first frame presented: .* video=wayland" "$log" ||
     fail "no frame presented on the Wayland driver: $(grep '^Kelvra first frame' "$log")"
 grep -q "^Kelvra parity capture: stage=wayland path=$shot frame=40 " "$log" || fail "no capture line"
 grep -q "underprovisioned" "$log" && fail "a sprite source was enlarged: $(grep -m1 underprovisioned "$log")"
-# The game's own window (2000 x 900) on the scale-2 output: the renderer
-# draws twice as many pixels each way.
-grep -q "^Kelvra window presentation: mode=windowed logical=2000x900 native=2000x900 drawable=4000x1800 " "$log" ||
+# The game's 2000 x 900 window fits the output (1280 x 720 in the output's
+# units), and the renderer draws twice as many pixels each way; then the
+# game's canvas request maximises it, again at density 2.
+grep -q "^Kelvra window presentation: mode=windowed logical=2000x900 native=1280x720 drawable=2560x1440 " "$log" ||
     fail "the window is not drawn at density 2: $(grep '^Kelvra window presentation' "$log")"
-python3 - "$shot" <<'PY' || fail "the capture does not show the tower"
+# Each sheet of the gerbils and toys is decoded once before the first frame,
+# for the window the game asked for (not first for the window as created).
+before_first=$(sed '/^Kelvra first frame presented/q' "$log")
+for sheet in parts_0 parts_1 parts_2 parts_3 parts_4 parts_5 toys_0 toys_1; do
+    n=$(echo "$before_first" | grep -c "^Kelvra resource preparation: kind=sprite .*/assets/$sheet\.png ")
+    [ "$n" -eq 1 ] || fail "$sheet.png was prepared $n times before the first frame"
+done
+echo "$before_first" | sed -n '/mode=windowed logical=2000x900/,$p' | grep -q "event=initial .*/assets/parts_0\.png " ||
+    fail "the sheets were prepared before the game's window was set up"
+last=$(grep "^Kelvra window presentation: mode=maximized " "$log" | tail -1)
+drawable=$(echo "$last" | sed -n 's/.* native=\([0-9]*\)x\([0-9]*\) drawable=\([0-9]*\)x\([0-9]*\) .*/\1 \2 \3 \4/p')
+set -- $drawable
+if [ $# -ne 4 ] || [ "$3" -ne $(($1 * 2)) ] || [ "$4" -ne $(($2 * 2)) ]; then
+    fail "the maximised window is not drawn at density 2: $last"
+    set -- 0 0 0 0
+fi
+python3 - "$shot" "$3" "$4" <<'PY' || fail "the capture does not show the tower"
 import struct, sys
 data = open(sys.argv[1], "rb").read()
 assert data[:2] == b"BM", "not a BMP file"
@@ -76,8 +94,11 @@ width, height, planes, bits = struct.unpack_from("<iiHH", data, 18)
 assert bits == 32, bits
 h = abs(height)
 print("capture %dx%d" % (width, h))
-# The capture is the whole drawable: the window at density 2.
-assert (width, h) == (4000, 1800), (width, h)
+# The capture is the letterboxed viewport of the maximised window's drawable
+# (the canvas is a whole number of logical pixels, so it can be one drawable
+# pixel narrower or shorter).
+dw, dh = int(sys.argv[2]), int(sys.argv[3])
+assert dw - 2 <= width <= dw and dh - 2 <= h <= dh, (width, h, dw, dh)
 colours = set()
 for y in range(0, h, 3):
     row = offset + y * width * 4
