@@ -110,6 +110,14 @@ int32_t fail_after_window() {
     return kStatusFailed;
 }
 
+// While main runs, the window it asked for is set up before its first image
+// or font is prepared (main asks for its window first): the requests are
+// read before and after main as always; this only moves the first reading
+// of main's request ahead of the resources.
+void apply_requests_from_main() {
+    if (g_rt.stage == kStageMain) host_requests_poll();
+}
+
 // The host's start, in order: the window and renderer, graphics on them, the
 // first display metrics and events, input from a clean slate, the startup
 // render test, then graphics' start. False (the window gone again) when the
@@ -120,6 +128,7 @@ bool start_host(const HostConfig& config) {
     SDL_Renderer* renderer = window_renderer();
     gfx_attach(window, renderer);
     gfx_set_path_resolver(asset_resolve);
+    gfx_set_before_resource_request(apply_requests_from_main);
     display_apply_logical_presentation();
     const char* renderer_name = SDL_GetRendererName(renderer);
     SDL_Log("Kelvra graphics initialized (SDL renderer): %dx%d name=%s", display_state().logical_w,

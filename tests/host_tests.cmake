@@ -117,3 +117,15 @@ add_test(NAME save_folder_lock
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/runtime/host/save_folder_lock_test.sh $<TARGET_FILE:tobrel_raroz>
           $<TARGET_FILE:kelvra_host_probe>)
 set_tests_properties(save_folder_lock PROPERTIES LABELS "x11;slow" SKIP_RETURN_CODE 77 TIMEOUT 300 RUN_SERIAL TRUE)
+
+# The game on a headless Wayland compositor (weston, software rendering, a
+# scale-2 output) with SDL's own choice of video driver; skipped only when
+# weston is missing or cannot start.
+add_test(NAME host_wayland_session
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/runtime/host/wayland_session_test.sh $<TARGET_FILE:tobrel_raroz>)
+set_tests_properties(host_wayland_session PROPERTIES LABELS "wayland;slow" SKIP_RETURN_CODE 77 TIMEOUT 180)
+add_executable(kelvra_video_driver_tests runtime/host/video_drivers_test.cpp)
+find_package(SDL3 CONFIG REQUIRED)
+target_link_libraries(kelvra_video_driver_tests PRIVATE SDL3::SDL3 GTest::gtest_main)
+target_compile_options(kelvra_video_driver_tests PRIVATE ${KELVRA_WARNINGS})
+gtest_discover_tests(kelvra_video_driver_tests DISCOVERY_TIMEOUT 60)

@@ -16,6 +16,10 @@
 //   kelvra_art_review toys OUT.png
 //       every frame of every toy, and the props
 //
+// With --density=N first (1 to 4, default 1), every cell is drawn at N pixels
+// per logical pixel, as on a display of that density, and the picture is N
+// times as large.
+//
 // The asset root is the source tree (KELVRA_SOURCE_DIR); the saved game goes
 // to a temporary data home so that nothing of the player's is read.
 #include <SDL3/SDL.h>
@@ -75,15 +79,22 @@ bool save_sheet(const char* path, std::vector<uint8_t>& sheet, const ReviewSize&
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: kelvra_art_review game OUT.png [TICKS] [FLOORS] [ROOM]\n"
-                 "       kelvra_art_review gerbils OUT.png [ZOOM] [LOOK]\n"
-                 "       kelvra_art_review toys OUT.png\n");
+                 "usage: kelvra_art_review [--density=N] game OUT.png [TICKS] [FLOORS] [ROOM]\n"
+                 "       kelvra_art_review [--density=N] gerbils OUT.png [ZOOM] [LOOK]\n"
+                 "       kelvra_art_review [--density=N] toys OUT.png\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    int32_t density = 1;
+    if (argc > 1 && std::strncmp(argv[1], "--density=", 10) == 0) {
+        density = std::atoi(argv[1] + 10);
+        if (density < 1 || density > 4) return usage();
+        --argc;
+        ++argv;
+    }
     if (argc < 3) return usage();
     const std::string what = argv[1];
     const char* out = argv[2];
@@ -112,8 +123,11 @@ int main(int argc, char** argv) {
     setenv("KELVRA_WINDOW_HIDDEN", "1", 1);
     setenv("KELVRA_AUDIO", "0", 1);
     setenv("KELVRA_RECORDING_PRESENTATION", "1", 1);
-    setenv("KELVRA_RECORDING_WIDTH", std::to_string(size.cell_width).c_str(), 1);
-    setenv("KELVRA_RECORDING_HEIGHT", std::to_string(size.cell_height).c_str(), 1);
+    // The hidden window is `density` times the cell; the guest's canvas stays
+    // the cell's logical size, letterboxed into it at that density.
+    const ReviewSize pixels{size.cell_width * density, size.cell_height * density, size.columns, size.rows};
+    setenv("KELVRA_RECORDING_WIDTH", std::to_string(pixels.cell_width).c_str(), 1);
+    setenv("KELVRA_RECORDING_HEIGHT", std::to_string(pixels.cell_height).c_str(), 1);
     setenv("KELVRA_RECORDING_FPS", "60", 1);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", home.c_str(), 1);
@@ -129,15 +143,16 @@ int main(int argc, char** argv) {
         fs::remove_all(home);
         return 1;
     }
-    std::vector<uint8_t> sheet(static_cast<size_t>(size.cell_width) * size.columns * size.cell_height * size.rows * 3);
+    std::vector<uint8_t> sheet(static_cast<size_t>(pixels.cell_width) * pixels.columns * pixels.cell_height * pixels.rows *
+                               3);
     bool read = true;
     for (int32_t cell = 0; cell < size.columns * size.rows && status == 0 && read; ++cell) {
         const int32_t steps = review_steps_before(cell);
         for (int32_t i = 0; i < steps && status == 0; ++i) status = runtime_step();
-        read = status == 0 && read_cell(sheet, size, cell);
+        read = status == 0 && read_cell(sheet, pixels, cell);
         if (status != 0) std::fprintf(stderr, "kelvra_art_review: runtime step stopped (%d)\n", status);
     }
-    const bool saved = status == 0 && read && save_sheet(out, sheet, size);
+    const bool saved = status == 0 && read && save_sheet(out, sheet, pixels);
     runtime_shutdown();
     fs::remove_all(home);
     if (!saved) return 1;

@@ -4,8 +4,7 @@
 #
 # Allocator (glibc reads these once, as the process starts): start-up fills
 # several hundred megabytes of fresh memory (decoded images, atlas page
-# textures, prepared sprites, each image twice: once for the maximised window
-# and again for the game's own window). Backing large blocks with transparent
+# textures, prepared sprites). Backing large blocks with transparent
 # huge pages, and keeping freed large blocks for the next image instead of
 # handing them back to the system, turns most of the page faults of that
 # into none; the first frame comes about twice as soon.

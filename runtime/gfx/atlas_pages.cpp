@@ -305,18 +305,31 @@ bool gfx_prepare_sprite(SpriteRecord& record, int32_t handle) {
     const bool reused = cell_reusable(record, W, H);
     const AtlasRect cell = reused ? AtlasRect{record.cell_x, record.cell_y, record.cell_width, record.cell_height}
                                   : AtlasRect{0, 0, W + 2, H + 2};
-    // Decoded straight into the cell buffer, at (1, 1), and finished there.
+    // A raster file is decoded before the cell buffer is taken, and the
+    // buffer of the previous sprite is let go first: decoding a large sheet
+    // is the peak of start-up memory, and the two need not overlap.
+    const bool svg = ends_with_svg(record.path);
+    SDL_Surface* decoded = nullptr;
+    if (!svg) {
+        gfx_atlas_loading_done();
+        decoded = bake_raster_decode(record.path);
+    }
+    // Decoded (or fitted) straight into the cell buffer, at (1, 1), and
+    // finished there.
     const size_t stride = static_cast<size_t>(cell.w) * 4;
-    uint8_t* bordered = scratch_of(stride * static_cast<size_t>(cell.h));
+    uint8_t* bordered = svg || decoded != nullptr ? scratch_of(stride * static_cast<size_t>(cell.h)) : nullptr;
     RasterBake bake;
     bool baked = false;
     if (bordered == nullptr) {
-        std::fprintf(stderr, "gfx_load_sprite: OOM allocating %d x %d cell for %s\n", cell.w, cell.h, record.path);
-    } else if (ends_with_svg(record.path)) {
+        if (svg || decoded != nullptr) {
+            std::fprintf(stderr, "gfx_load_sprite: OOM allocating %d x %d cell for %s\n", cell.w, cell.h, record.path);
+        }
+    } else if (svg) {
         baked = bake_svg_into(record.path, W, H, bordered + stride + 4, stride);
     } else {
-        baked = bake_raster_into(record.path, W, H, bordered + stride + 4, stride, bake);
+        baked = bake_raster_fit(decoded, record.path, W, H, bordered + stride + 4, stride, bake);
     }
+    SDL_DestroySurface(decoded);
     if (!baked) {
         SDL_Log("gfx_load_sprite: failed to bake %s at logical=%dx%d raster=%dx%d", record.path, record.logical_width,
                 record.logical_height, W, H);

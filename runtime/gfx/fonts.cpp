@@ -302,6 +302,7 @@ bool gfx_font_info(int32_t handle, GfxFontInfo& info) {
 // ---- the guest's services ------------------------------------------------------------
 
 int32_t gfx_request_font(uint32_t path_key, int32_t logical_size) {
+    gfx_before_resource_request();
     return font_request_apply(path_key, logical_size, kelvra_load_font);
 }
 

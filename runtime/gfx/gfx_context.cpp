@@ -147,6 +147,12 @@ int32_t gfx_read_switch(const char* name, int32_t fallback, int32_t lo, int32_t 
 
 void gfx_set_path_resolver(GfxPathResolver resolver) { g_gfx.settings.resolver = resolver; }
 
+void gfx_set_before_resource_request(void (*before)()) { g_gfx.settings.before_resource_request = before; }
+
+void gfx_before_resource_request() {
+    if (g_gfx.settings.before_resource_request != nullptr) g_gfx.settings.before_resource_request();
+}
+
 bool gfx_resolve_path(const char* path, char* out, size_t capacity) {
     const GfxPathResolver resolver = g_gfx.settings.resolver;
     return resolver != nullptr && path != nullptr && resolver(path, out, capacity);

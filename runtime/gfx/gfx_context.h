@@ -55,6 +55,9 @@ struct GfxSettings {
     // order, to compare against the batched path.
     bool one_call_per_quad = false;
     void (*request_quit)() = nullptr;
+    // Run before each of the guest's sprite and font requests (see
+    // gfx_set_before_resource_request).
+    void (*before_resource_request)() = nullptr;
     RenderTestReadback render_test_readback = nullptr;  // tests only
 };
 
@@ -252,6 +255,13 @@ int32_t gfx_read_switch(const char* name, int32_t fallback, int32_t lo, int32_t 
 
 void gfx_set_path_resolver(GfxPathResolver resolver);
 bool gfx_resolve_path(const char* path, char* out, size_t capacity);
+
+// The runtime acts on the guest's pending window request here, so that the
+// images the guest asks for are prepared once, for the window they will be
+// drawn in, rather than for the window as it was created and again for the
+// one the guest asked for a moment before.
+void gfx_set_before_resource_request(void (*before)());
+void gfx_before_resource_request();
 
 // Forgets the window and renderer and releases the context, for a window
 // layer whose start-up failed after attaching.

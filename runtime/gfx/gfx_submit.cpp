@@ -85,8 +85,11 @@ void gfx_submit_frame(int32_t* i32, float* f32, uint8_t* u8) {
         if (!counters().first_sprites_logged && counts.instances > 0) {
             counters().first_sprites_logged = true;
             gfx_atlas_loading_done();
-            SDL_Log("Kelvra first frame presented: sprites=%d ticks_ms=%llu", counts.instances,
-                    static_cast<unsigned long long>(SDL_GetTicks()));
+            // The video driver SDL chose (Wayland, X11, ...) goes with it:
+            // the game never forces one.
+            const char* video = SDL_GetCurrentVideoDriver();
+            SDL_Log("Kelvra first frame presented: sprites=%d ticks_ms=%llu video=%s", counts.instances,
+                    static_cast<unsigned long long>(SDL_GetTicks()), video != nullptr ? video : "?");
         }
     }
 }

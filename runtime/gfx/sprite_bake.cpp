@@ -11,21 +11,41 @@
 #include <new>
 
 #include "gfx_pixels.h"
+#include "raster_reduce.h"
 
 #define NANOSVG_IMPLEMENTATION
 #define NANOSVGRAST_IMPLEMENTATION
 #include <nanosvg.h>
 #include <nanosvgrast.h>
 
-bool bake_raster_into(const char* path, int32_t W, int32_t H, uint8_t* dst, size_t stride, RasterBake& info) {
-    if (W < 1 || H < 1) {
-        std::fprintf(stderr, "bake_raster_to_rgba_sized: invalid max size %dx%d\n", W, H);
-        return false;
+namespace {
+
+// The fitted image reduced into its place inside the W x H area, the rest
+// of the area cleared.
+bool reduce_into(const uint8_t* src, int32_t sw, int32_t sh, size_t pitch, const GfxFit& fit, int32_t W, int32_t H,
+                 uint8_t* dst, size_t stride) {
+    const size_t left = static_cast<size_t>(fit.x) * 4;
+    const size_t right = (static_cast<size_t>(W) - fit.x - fit.width) * 4;
+    for (int32_t y = 0; y < H; ++y) {
+        uint8_t* d = dst + static_cast<size_t>(y) * stride;
+        if (y < fit.y || y >= fit.y + fit.height) {
+            std::memset(d, 0, static_cast<size_t>(W) * 4);
+            continue;
+        }
+        if (left > 0) std::memset(d, 0, left);
+        if (right > 0) std::memset(d + left + static_cast<size_t>(fit.width) * 4, 0, right);
     }
+    return gfx_reduce_area(src, sw, sh, pitch, fit.scale, fit.width, fit.height,
+                           dst + static_cast<size_t>(fit.y) * stride + static_cast<size_t>(fit.x) * 4, stride);
+}
+
+}  // namespace
+
+SDL_Surface* bake_raster_decode(const char* path) {
     SDL_Surface* loaded = IMG_Load(path);
     if (loaded == nullptr) {
         std::fprintf(stderr, "bake_raster_to_rgba_sized: IMG_Load failed for %s: %s\n", path, SDL_GetError());
-        return false;
+        return nullptr;
     }
     // A decoder result already in RGBA bytes is read as it is: converting
     // it would only copy it.
@@ -36,17 +56,53 @@ bool bake_raster_into(const char* path, int32_t W, int32_t H, uint8_t* dst, size
         if (rgba == nullptr) {
             std::fprintf(stderr, "bake_raster_to_rgba_sized: SDL_ConvertSurface failed for %s: %s\n", path,
                          SDL_GetError());
-            return false;
+            return nullptr;
         }
     }
-    const int32_t sw = rgba->w, sh = rgba->h;
-    if (sw < 1 || sh < 1) {
-        std::fprintf(stderr, "bake_raster_to_rgba_sized: invalid raster size %dx%d in %s\n", sw, sh, path);
+    if (rgba->w < 1 || rgba->h < 1) {
+        std::fprintf(stderr, "bake_raster_to_rgba_sized: invalid raster size %dx%d in %s\n", rgba->w, rgba->h, path);
         SDL_DestroySurface(rgba);
+        return nullptr;
+    }
+    return rgba;
+}
+
+bool bake_raster_into(const char* path, int32_t W, int32_t H, uint8_t* dst, size_t stride, RasterBake& info) {
+    if (W < 1 || H < 1) {
+        std::fprintf(stderr, "bake_raster_to_rgba_sized: invalid max size %dx%d\n", W, H);
         return false;
     }
+    SDL_Surface* rgba = bake_raster_decode(path);
+    if (rgba == nullptr) return false;
+    const bool fitted = bake_raster_fit(rgba, path, W, H, dst, stride, info);
+    SDL_DestroySurface(rgba);
+    return fitted;
+}
+
+bool bake_raster_fit(const SDL_Surface* rgba, const char* path, int32_t W, int32_t H, uint8_t* dst, size_t stride,
+                     RasterBake& info) {
+    if (W < 1 || H < 1) {
+        std::fprintf(stderr, "bake_raster_to_rgba_sized: invalid max size %dx%d\n", W, H);
+        return false;
+    }
+    const int32_t sw = rgba->w, sh = rgba->h;
     const GfxFit fit = gfx_fit_raster(sw, sh, W, H);
     const auto* src = static_cast<const uint8_t*>(rgba->pixels);
+    if (fit.scale < 1.0) {
+        // A source larger than the raster size is averaged down, not
+        // sampled: nearest-neighbour reduction would drop whole rows and
+        // columns of a finely drawn sheet and leave its edges jagged.
+        const bool reduced = reduce_into(src, sw, sh, static_cast<size_t>(rgba->pitch), fit, W, H, dst, stride);
+        if (!reduced) {
+            std::fprintf(stderr, "bake_raster_to_rgba_sized: OOM allocating %d x %d buffer for %s\n", W, H, path);
+            return false;
+        }
+        info.source_width = sw;
+        info.source_height = sh;
+        info.decoded_bytes = static_cast<uint64_t>(sw) * sh * 4;
+        info.underprovisioned = false;
+        return true;
+    }
     // The source column of every fitted column, worked out once: the same
     // for every row. A source at exactly the fitted size is copied row by row.
     std::vector<int32_t> columns;
@@ -54,7 +110,6 @@ bool bake_raster_into(const char* path, int32_t W, int32_t H, uint8_t* dst, size
         columns.resize(static_cast<size_t>(fit.width));
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "bake_raster_to_rgba_sized: OOM allocating %d x %d buffer for %s\n", W, H, path);
-        SDL_DestroySurface(rgba);
         return false;
     }
     bool identity = fit.width == sw;
@@ -88,7 +143,6 @@ bool bake_raster_into(const char* path, int32_t W, int32_t H, uint8_t* dst, size
         }
         if (right > 0) std::memset(d + inside, 0, right);
     }
-    SDL_DestroySurface(rgba);
     info.source_width = sw;
     info.source_height = sh;
     info.decoded_bytes = static_cast<uint64_t>(sw) * sh * 4;

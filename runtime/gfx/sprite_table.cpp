@@ -196,5 +196,6 @@ void gfx_for_each_sprite(void (*fn)(SpriteRecord&, int32_t, void*), void* contex
 
 int32_t gfx_request_sprite(uint32_t object_key, int32_t index, int32_t count, uint32_t path_key, int32_t width,
                            int32_t height) {
+    gfx_before_resource_request();
     return sprite_request_apply(object_key, index, count, path_key, width, height, gfx_load_sprite, gfx_release_sprite);
 }

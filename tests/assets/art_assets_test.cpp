@@ -34,23 +34,35 @@ bool ends_with(const std::string& s, const char* tail) {
     return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
 }
 
-Image load_png(const std::string& path) {
-    Image img;
+// Pixels per logical pixel of the PNG sheets: a display up to this density
+// only ever gets them reduced.
+constexpr int kBakeDensity = 2;
+
+// The size of a PNG file as the image decoder reads it.
+void png_size(const std::string& path, int* w, int* h) {
+    *w = *h = -1;
     SDL_Surface* loaded = IMG_Load(path.c_str());
     EXPECT_NE(loaded, nullptr) << path << ": " << SDL_GetError();
-    if (loaded == nullptr) return img;
-    SDL_Surface* rgba = SDL_ConvertSurface(loaded, SDL_PIXELFORMAT_ABGR8888);
+    if (loaded == nullptr) return;
+    *w = loaded->w;
+    *h = loaded->h;
     SDL_DestroySurface(loaded);
-    EXPECT_NE(rgba, nullptr);
-    if (rgba == nullptr) return img;
-    img.w = rgba->w;
-    img.h = rgba->h;
-    img.rgba.resize(static_cast<size_t>(img.w) * img.h * 4);
-    for (int y = 0; y < img.h; ++y)
-        std::memcpy(img.rgba.data() + static_cast<size_t>(y) * img.w * 4,
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(img.w) * 4);
-    SDL_DestroySurface(rgba);
+}
+
+// A PNG sheet as the game prepares it at density 1: decoded and reduced to
+// its logical size (w x h) by the sprite baker, in straight alpha.
+Image load_png(const std::string& path, int w, int h) {
+    Image img;
+    img.rgba.resize(static_cast<size_t>(w) * h * 4);
+    RasterBake info;
+    if (!bake_raster_into(path.c_str(), w, h, img.rgba.data(), static_cast<size_t>(w) * 4, info)) {
+        ADD_FAILURE() << "cannot decode " << path;
+        img.rgba.clear();
+        return img;
+    }
+    EXPECT_FALSE(info.underprovisioned) << path;
+    img.w = w;
+    img.h = h;
     return img;
 }
 
@@ -100,7 +112,8 @@ const Sheet kSheets[] = {
 
 Image load(const Sheet& s) {
     const std::string path = kAssets + s.path;
-    return ends_with(path, ".svg") ? load_svg(path, s.columns * s.cell_w, s.rows * s.cell_h) : load_png(path);
+    const int w = s.columns * s.cell_w, h = s.rows * s.cell_h;
+    return ends_with(path, ".svg") ? load_svg(path, w, h) : load_png(path, w, h);
 }
 
 // Pixels of a cell (or any rectangle) with alpha at least `min_alpha`.
@@ -131,6 +144,15 @@ TEST(ArtAssets, EveryImageHasTheSizeOfItsGrid) {
             svg_declared_size(kAssets + s.path, &dw, &dh);
             EXPECT_EQ(dw, w);
             EXPECT_EQ(dh, h);
+        } else {
+            // The raster sheets hold twice the pixels of their grid; the
+            // props, whose ramp board the scene stretches to 1.8 times its
+            // height, four times.
+            const int density = std::string(s.path) == "rig_props.png" ? 2 * kBakeDensity : kBakeDensity;
+            int pw = 0, ph = 0;
+            png_size(kAssets + s.path, &pw, &ph);
+            EXPECT_EQ(pw, w * density);
+            EXPECT_EQ(ph, h * density);
         }
         const Image img = load(s);
         EXPECT_EQ(img.w, w);

@@ -3,8 +3,10 @@
     python3 tools/art/gen_art.py
 
 Sheets the game loads as PNG (gerbil parts, toys, props, bedding) are written
-to tools/art/svg/ and baked by tools/art/make_art.sh with kelvra_art_bake;
-the interface images the game loads as SVG go straight to assets/ui/."""
+to tools/art/svg/ and baked by tools/art/make_art.sh with kelvra_art_bake at
+BAKE_DENSITY times their size in the game, so that a display of up to that
+many pixels per logical pixel only ever gets them reduced, never enlarged; the
+interface images the game loads as SVG go straight to assets/ui/."""
 import os
 import sys
 
@@ -22,7 +24,12 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 SVG_DIR = os.path.join(HERE, 'svg')
 UI_DIR = os.path.join(ROOT, 'assets', 'ui')
 
-# (source, output PNG under assets/, width, height) for the baker
+# Pixels per logical pixel of the baked sheets: the game asks for each sheet
+# at its logical size (the SVG's own size) and prepares it for the display's
+# density from these pixels.
+BAKE_DENSITY = 2
+
+# (source, output PNG under assets/, width, height in pixels) for the baker
 BAKED = []
 
 
@@ -32,9 +39,9 @@ def write(path, doc):
         f.write(doc.text())
 
 
-def baked(name, doc):
+def baked(name, doc, density=BAKE_DENSITY):
     write(os.path.join(SVG_DIR, name + '.svg'), doc)
-    BAKED.append((name, doc.w, doc.h))
+    BAKED.append((name, doc.w * density, doc.h * density))
 
 
 def main():
@@ -48,7 +55,10 @@ def main():
         baked('toys_%d' % sheet, doc)
     doc = Doc(640, 340)
     props.rig_props(doc)
-    baked('rig_props', doc)
+    # The scene stretches the ramp board to 1.8 times the height of its
+    # pixels (26 to 46.8), so the props need 1.8 times the display's density:
+    # four times their size keeps them sharp up to a density of 2.
+    baked('rig_props', doc, density=4)
     doc = Doc(256, 256)
     props.bedding(doc)
     baked('bedding', doc)

@@ -10,6 +10,7 @@
 
 #include "display_metrics.h"
 #include "frame_record.h"
+#include "gfx_context.h"
 #include "input_events.h"
 #include "window.h"
 
@@ -215,6 +216,44 @@ TEST_F(RuntimeDriver, MainsWindowRequestIsActedOnRightAway) {
     ASSERT_EQ(runtime_step(), 0);
     EXPECT_EQ(display_state().logical_w, 1000);
     EXPECT_EQ(SDL_GetWindowFlags(window_handle()) & SDL_WINDOW_FULLSCREEN, 0u);
+}
+
+// Images and fonts asked for in main are prepared for the window main asked
+// for a moment before: the graphics layer's resource services give the
+// runtime the chance to act on main's pending request first. In a tick the
+// request waits for the step's own reading, as before.
+int32_t g_logical_w_at_resources;
+TEST_F(RuntimeDriver, MainsWindowRequestComesBeforeItsResources) {
+    const GuestEntries entries = {test_register_state,
+                                  [] {
+                                      g_req_flags = 1;
+                                      g_req_w = 2000;
+                                      g_req_h = 900;
+                                      g_req_seq += 1;
+                                      gfx_before_resource_request();  // as a sprite or font request does
+                                      g_logical_w_at_resources = display_state().logical_w;
+                                      return 0;
+                                  },
+                                  [] {
+                                      if (g_req_w == 2000) {
+                                          g_req_w = 1000;
+                                          g_req_h = 500;
+                                          g_req_seq += 1;
+                                          gfx_before_resource_request();
+                                          g_logical_w_at_resources = display_state().logical_w;
+                                      }
+                                      return 0;
+                                  },
+                                  test_render};
+    g_logical_w_at_resources = 0;
+    const HostConfig c = live_config();
+    ASSERT_EQ(runtime_init(&c, &entries), 0);
+    EXPECT_EQ(g_logical_w_at_resources, 2000);
+    EXPECT_EQ(display_state().logical_w, 2000);
+    ASSERT_EQ(runtime_step(), 0);
+    EXPECT_EQ(g_logical_w_at_resources, 2000);  // the tick's request was not taken early
+    ASSERT_EQ(runtime_step(), 0);
+    EXPECT_EQ(display_state().logical_w, 1000);
 }
 
 TEST_F(RuntimeDriver, MissingGuestBufferFailsAndReleasesEverything) {
