@@ -143,9 +143,24 @@ int fs_create_temporary(std::string* path) {
     char* six = path->data() + path->size() - 6;
     for (int attempt = 0; attempt < 100; ++attempt) {
         fill_unique(six);
-        const int fd = _open(path->c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_NOINHERIT,
-                             _S_IREAD | _S_IWRITE);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        // Made with the Win32 call and only then given a descriptor, so that
+        // a full descriptor table (EMFILE) leaves no file behind.
+        const HANDLE h = CreateFileA(path->c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            const int error = errno_of(GetLastError());
+            if (error == EEXIST) continue;
+            errno = error;
+            return -1;
+        }
+        const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY | _O_NOINHERIT);
+        if (fd < 0) {
+            const int error = errno != 0 ? errno : EMFILE;
+            CloseHandle(h);
+            DeleteFileA(path->c_str());
+            errno = error;
+        }
+        return fd;
     }
     errno = EEXIST;
     return -1;

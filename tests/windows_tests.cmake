@@ -6,7 +6,8 @@ add_executable(kelvra_windows_tests
   runtime/platform/platform_files_test.cpp
   runtime/platform/platform_files_windows_test.cpp
   runtime/replay/replay_test.cpp
-  runtime/replay/json_text_test.cpp)
+  runtime/replay/json_text_test.cpp
+  app/game/save_code_test.cpp)
 target_link_libraries(kelvra_windows_tests PRIVATE kelvra_guest kelvra_host_runtime GTest::gtest_main)
 target_compile_options(kelvra_windows_tests PRIVATE ${KELVRA_WARNINGS})
 kelvra_uses_state_slots(kelvra_windows_tests)
