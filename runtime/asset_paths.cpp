@@ -1,12 +1,13 @@
 #include "asset_paths.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <SDL3/SDL_stdinc.h>
 
 #include <cctype>
 #include <cstring>
+
+#include "file_system.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void establish_root() {
         g_root.path[kAssetRootMaxChars] = '\0';
         g_root.configured = true;
     } else {
-        if (getcwd(g_root.path, sizeof g_root.path) == nullptr) std::strcpy(g_root.path, ".");
+        if (!fs_current_directory(g_root.path, sizeof g_root.path)) std::strcpy(g_root.path, ".");
         g_root.configured = false;
     }
     g_root.ready = true;
@@ -82,30 +83,24 @@ bool fold_segments(const char* path, bool absolute, char* out, size_t capacity) 
     return true;
 }
 
-// Makes `path` absolute (against the working directory) and folds it, in place.
-bool make_full_path(char* path, size_t capacity) {
-    char joined[kPathBuffer];
-    if (path[0] == '/') {
-        if (std::strlen(path) + 1 > sizeof joined) return false;
-        std::strcpy(joined, path);
-    } else {
-        char cwd[kPathBuffer];
-        if (getcwd(cwd, sizeof cwd) == nullptr) return true;  // cannot canonicalise: keep as is
-        size_t used = 0;
-        joined[0] = '\0';
-        if (!append(joined, sizeof joined, &used, cwd, std::strlen(cwd)) ||
-            !append(joined, sizeof joined, &used, "/", 1) ||
-            !append(joined, sizeof joined, &used, path, std::strlen(path))) {
-            return false;
-        }
-    }
-    return fold_segments(joined, true, path, capacity);
-}
-
 void backslashes_to_slashes(char* path) {
     for (char* p = path; *p != '\0'; ++p) {
         if (*p == '\\') *p = '/';
     }
+}
+
+// Makes `path` absolute (against the working directory, by the platform's
+// canonicalisation) and folds it, in place. A path the platform cannot make
+// full is kept as it is.
+bool make_full_path(char* path, size_t capacity) {
+    char full[kPathBuffer];
+    if (!fs_full_path(path, full, sizeof full)) return std::strlen(path) + 1 <= sizeof full;
+    backslashes_to_slashes(full);
+    if (full[0] == '/') return fold_segments(full, true, path, capacity);
+    // A drive-letter path the system has folded already.
+    if (std::strlen(full) + 1 > capacity) return false;
+    std::strcpy(path, full);
+    return true;
 }
 
 bool join_root(const char* root, const char* rest, char* out, size_t capacity) {

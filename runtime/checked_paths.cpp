@@ -1,41 +1,41 @@
 #include "checked_paths.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "file_system.h"
 
 namespace {
 
 constexpr const char* kTempSuffix = ".tmp.XXXXXX";
 
 std::string folder_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
+    const size_t slash = path.find_last_of("/\\");
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Syncs a folder so that a rename in it is durable; file systems that cannot
-// sync a folder (EINVAL) have nothing to flush.
-void sync_folder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
 }  // namespace
 
-const char* checked_kind_of(unsigned mode) {
-    if (S_ISREG(mode)) return "";
-    if (S_ISDIR(mode)) return "Is a directory";
-    if (S_ISLNK(mode)) return "Is a symbolic link";
-    if (S_ISFIFO(mode)) return "Is a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "Is a device";
-    if (S_ISSOCK(mode)) return "Is a socket";
-    return "Not a regular file";
+const char* checked_kind_of(FsKind kind) {
+    switch (kind) {
+        case FsKind::kRegular:
+            return "";
+        case FsKind::kDirectory:
+            return "Is a directory";
+        case FsKind::kLink:
+            return "Is a symbolic link";
+        case FsKind::kFifo:
+            return "Is a FIFO";
+        case FsKind::kDevice:
+            return "Is a device";
+        case FsKind::kSocket:
+            return "Is a socket";
+        default:
+            return "Not a regular file";
+    }
 }
 
 int checked_open_for_reading(const char* path, std::string* why) {
@@ -44,27 +44,28 @@ int checked_open_for_reading(const char* path, std::string* why) {
         return -1;
     }
     // Looked at before it is opened: opening a device can do things of its own.
-    struct stat info;
-    if (stat(path, &info) != 0) {
-        *why = std::strerror(errno);
+    int error = 0;
+    const FsKind kind = fs_kind(path, true, &error);
+    if (kind == FsKind::kMissing || kind == FsKind::kError) {
+        *why = std::strerror(error);
         return -1;
     }
-    if (!S_ISREG(info.st_mode)) {
-        *why = checked_kind_of(info.st_mode);
+    if (kind != FsKind::kRegular) {
+        *why = checked_kind_of(kind);
         return -1;
     }
     // Without blocking, in case something else was put there since.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = fs_open_for_reading(path);
     if (fd < 0) {
         *why = std::strerror(errno);
         return -1;
     }
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        *why = checked_kind_of(info.st_mode);
+    if (!fs_descriptor_is_regular(fd, nullptr)) {
+        *why = checked_kind_of(fs_kind(path, true, nullptr));
         close(fd);
         return -1;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fs_set_blocking(fd);
     return fd;
 }
 
@@ -78,35 +79,32 @@ bool checked_write_usable(const char* path, std::string* why) {
         *why = std::strerror(EISDIR);
         return false;
     }
-    struct stat info;
-    if (lstat(path, &info) == 0) {
-        if (!S_ISREG(info.st_mode)) {
-            *why = checked_kind_of(info.st_mode);
-            return false;
-        }
-    } else if (errno != ENOENT) {
-        *why = std::strerror(errno);
+    int error = 0;
+    const FsKind kind = fs_kind(path, false, &error);
+    if (kind == FsKind::kError) {
+        *why = std::strerror(error);
+        return false;
+    }
+    if (kind != FsKind::kMissing && kind != FsKind::kRegular) {
+        *why = checked_kind_of(kind);
         return false;
     }
     const std::string folder = folder_of(p);
-    if (stat(folder.c_str(), &info) != 0) {
-        *why = std::strerror(errno);
+    const FsKind folder_kind = fs_kind(folder.c_str(), true, &error);
+    if (folder_kind == FsKind::kMissing || folder_kind == FsKind::kError) {
+        *why = std::strerror(error);
         return false;
     }
-    if (!S_ISDIR(info.st_mode)) {
+    if (folder_kind != FsKind::kDirectory) {
         *why = std::strerror(ENOTDIR);
         return false;
     }
-    const std::string name = p.substr(p.rfind('/') == std::string::npos ? 0 : p.rfind('/') + 1);
-    const long name_max = pathconf(folder.c_str(), _PC_NAME_MAX);
-    const long path_max = pathconf(folder.c_str(), _PC_PATH_MAX);
-    if ((name_max > 0 && name.size() + std::strlen(kTempSuffix) > static_cast<size_t>(name_max)) ||
-        (path_max > 0 && p.size() + std::strlen(kTempSuffix) >= static_cast<size_t>(path_max))) {
-        *why = std::strerror(ENAMETOOLONG);
-        return false;
-    }
-    if (access(folder.c_str(), W_OK) != 0) {
-        *why = std::strerror(errno);
+    const size_t slash = p.find_last_of("/\\");
+    const std::string name = p.substr(slash == std::string::npos ? 0 : slash + 1);
+    error = fs_name_fits(folder.c_str(), name.size() + std::strlen(kTempSuffix), p.size() + std::strlen(kTempSuffix));
+    if (error == 0) error = fs_folder_writable(folder.c_str());
+    if (error != 0) {
+        *why = std::strerror(error);
         return false;
     }
     return true;
@@ -118,7 +116,7 @@ bool checked_write_begin(CheckedWrite* w, const char* path, std::string* why) {
     w->path = path;
     w->temp = w->path + kTempSuffix;
     // Made anew and exclusively, never through anything already there.
-    w->fd = mkostemp(w->temp.data(), O_CLOEXEC);
+    w->fd = fs_create_temporary(&w->temp);
     if (w->fd < 0) {
         *why = std::string("cannot create ") + w->temp + ": " + std::strerror(errno);
         w->temp.clear();
@@ -150,29 +148,28 @@ bool checked_write_commit(CheckedWrite* w, std::string* why) {
         return false;
     }
     int error = w->failed ? w->error : 0;
-    // mkostemp makes the file for its owner alone; the file is shared like
-    // any other the user makes.
-    const mode_t mask = umask(0);
-    umask(mask);
-    if (error == 0 && (fchmod(w->fd, 0644 & ~mask) != 0 || fsync(w->fd) != 0)) error = errno;
+    // The temporary file is made for its owner alone; the file is shared
+    // like any other the user makes.
+    if (error == 0) error = fs_share_like_user_files(w->fd);
+    if (error == 0) error = fs_sync(w->fd);
     if (close(w->fd) != 0 && error == 0) error = errno;
     w->fd = -1;
     bool ok = error == 0;
     if (!ok) *why = std::string("cannot write ") + w->temp + ": " + std::strerror(error);
     // Something else may have been put at the target since the start.
-    struct stat info;
-    if (ok && lstat(w->path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        *why = checked_kind_of(info.st_mode);
+    const FsKind kind = ok ? fs_kind(w->path.c_str(), false, nullptr) : FsKind::kMissing;
+    if (kind != FsKind::kMissing && kind != FsKind::kRegular && kind != FsKind::kError) {
+        *why = checked_kind_of(kind);
         ok = false;
     }
-    if (ok && rename(w->temp.c_str(), w->path.c_str()) != 0) {
-        *why = std::string("cannot rename ") + w->temp + " to " + w->path + ": " + std::strerror(errno);
+    if (ok && (error = fs_replace(w->temp.c_str(), w->path.c_str())) != 0) {
+        *why = std::string("cannot rename ") + w->temp + " to " + w->path + ": " + std::strerror(error);
         ok = false;
     }
     if (!ok) {
-        unlink(w->temp.c_str());
+        fs_remove(w->temp.c_str());
     } else {
-        sync_folder(folder_of(w->path));
+        fs_sync_folder_of(w->path.c_str());
     }
     w->temp.clear();
     return ok;
@@ -181,7 +178,7 @@ bool checked_write_commit(CheckedWrite* w, std::string* why) {
 void checked_write_abort(CheckedWrite* w) {
     if (w->fd >= 0) close(w->fd);
     w->fd = -1;
-    if (!w->temp.empty()) unlink(w->temp.c_str());
+    if (!w->temp.empty()) fs_remove(w->temp.c_str());
     w->temp.clear();
 }
 

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <string>
 
+#include "file_system.h"
+
 // Opens `path` for reading: the descriptor, or -1 with the reason in *why.
 int checked_open_for_reading(const char* path, std::string* why);
 
@@ -48,4 +50,4 @@ bool checked_write_file(const char* path, const void* bytes, size_t count, std::
 // What a file system object is, in the words of the refusals above:
 // "Is a directory", "Is a FIFO", "Is a symbolic link", "Is a device",
 // "Is a socket"; "" for a regular file.
-const char* checked_kind_of(unsigned mode);
+const char* checked_kind_of(FsKind kind);

@@ -1,7 +1,8 @@
 // A lock on a folder that lasts as long as the process holds it and that the
 // operating system drops when the process ends, however it ends, so that a
 // crash never leaves a stale lock behind. One implementation per platform
-// (folder_lock_posix.cpp: flock on a lock file in the folder).
+// (folder_lock_posix.cpp: flock on a lock file in the folder;
+// folder_lock_windows.cpp: the same file opened without sharing).
 #pragma once
 
 #include <string>

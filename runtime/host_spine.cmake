@@ -5,6 +5,7 @@ find_package(SDL3 CONFIG REQUIRED)
 
 add_library(kelvra_host_runtime STATIC
   ${CMAKE_CURRENT_LIST_DIR}/asset_paths.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/console_window_${KELVRA_PLATFORM}.cpp
   ${CMAKE_CURRENT_LIST_DIR}/display_math.cpp
   ${CMAKE_CURRENT_LIST_DIR}/display_metrics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/event_pump.cpp
@@ -19,7 +20,7 @@ add_library(kelvra_host_runtime STATIC
   ${CMAKE_CURRENT_LIST_DIR}/replay_import.cpp
   ${CMAKE_CURRENT_LIST_DIR}/runtime_driver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session_recording.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/folder_lock_posix.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/folder_lock_${KELVRA_PLATFORM}.cpp
   ${CMAKE_CURRENT_LIST_DIR}/storage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/storage_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/storage_log.cpp

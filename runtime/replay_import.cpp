@@ -1,14 +1,13 @@
 #include "replay_import.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "file_system.h"
 
 namespace {
 
@@ -46,22 +45,6 @@ const char* replay_path_from_arguments(int argc, char** argv, bool* failed) {
     return path;
 }
 
-// The whole file is walked several times while it is checked; on 4 KiB pages
-// every pass misses the TLB once a page, which costs more than the walk
-// itself on virtual machines. A buffer of at least one huge page is
-// therefore aligned to one and offered to the kernel for huge pages (a
-// hint: without them it is ordinary memory). Released with free.
-constexpr size_t kHugePage = size_t{1} << 21;
-
-uint8_t* allocate_file_buffer(size_t size) {
-    if (size < kHugePage) return static_cast<uint8_t*>(std::malloc(size));
-    const size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
-    void* p = nullptr;
-    if (posix_memalign(&p, kHugePage, rounded) != 0) return nullptr;
-    madvise(p, rounded, MADV_HUGEPAGE);
-    return static_cast<uint8_t*>(p);
-}
-
 }  // namespace
 
 const char* replay_import(int argc, char** argv, const char* import_error, const char* env_path,
@@ -80,15 +63,14 @@ const char* replay_import(int argc, char** argv, const char* import_error, const
     // Opened without blocking and taken only when it is a regular file: a
     // FIFO would hold the program for ever, and a directory or a device has
     // no size to bound.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = fs_open_for_reading(path);
     if (fd < 0) {
         // The system's reason: missing, not allowed, a link to nothing, ...
         std::snprintf(t_failure, sizeof t_failure, "Kelvra could not open the packaged replay file: %s",
                       std::strerror(errno));
         return t_failure;
     }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!fs_descriptor_is_regular(fd, nullptr)) {
         close(fd);
         return kNotRegular;
     }
@@ -115,7 +97,7 @@ const char* replay_import(int argc, char** argv, const char* import_error, const
         std::fclose(file);
         return "Kelvra could not rewind the packaged replay file";
     }
-    uint8_t* bytes = allocate_file_buffer(size);
+    uint8_t* bytes = fs_allocate_file_buffer(size);
     if (bytes == nullptr) {
         std::fclose(file);
         return "Kelvra could not allocate the packaged replay file";

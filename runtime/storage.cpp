@@ -1,7 +1,5 @@
 #include "storage.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <SDL3/SDL_filesystem.h>
@@ -11,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "file_system.h"
 #include "storage_log.h"
 
 namespace {
@@ -28,23 +27,6 @@ bool printable(const char* data, size_t length) {
         if (c < 32 || c > 126) return false;
     }
     return true;
-}
-
-// Syncs the directory that holds `path` so that a rename in it is durable;
-// 0, or the error. File systems that cannot sync a directory (EINVAL) have
-// nothing to flush.
-int sync_parent_directory(const char* path) {
-    char directory[kStoragePathMaxChars + 1];
-    const char* slash = std::strrchr(path, '/');
-    if (slash == nullptr) return 0;
-    const size_t length = slash == path ? 1 : static_cast<size_t>(slash - path);
-    std::memcpy(directory, path, length);
-    directory[length] = '\0';
-    const int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    const int error = fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-    close(fd);
-    return error;
 }
 
 // Reads until capacity bytes or the end of the file; the count, or -1.
@@ -129,21 +111,19 @@ int32_t storage_read_checked(const char* folder, const char* key, char* buffer, 
     // Opened without blocking and taken only when it is a regular file: a
     // FIFO or a device in the stored file's place would otherwise hold the
     // game at its start for ever.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = fs_open_for_reading(path);
     if (fd < 0) {
         const int error = errno;
-        struct stat info;
         // No stored text yet is the ordinary start of a new game; a link
         // that points at nothing is a stored text that cannot be read.
-        if (error == ENOENT && lstat(path, &info) != 0) {
+        if (error == ENOENT && fs_kind(path, false, nullptr) == FsKind::kMissing) {
             problem->kind = StorageReadProblem::kMissing;
             return -1;
         }
         return refuse(StorageReadProblem::kUnreadable, "open",
                       error == ENOENT ? "the link points at nothing" : std::strerror(error));
     }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!fs_descriptor_is_regular(fd, nullptr)) {
         close(fd);
         return refuse(StorageReadProblem::kUnreadable, "open", "not a regular file");
     }
@@ -189,40 +169,41 @@ int32_t storage_write(const char* folder, const char* key, const char* data, int
     const char* why = nullptr;
     if (!build_path(folder, key, path, sizeof path, &why)) return failed("path", why);
     if (!printable(data, static_cast<size_t>(length))) return failed("check", "text is not printable ASCII");
+    // A device in the stored file's place (on Windows, a key such as CON or
+    // NUL names one wherever it is) would take the text and keep nothing.
+    if (fs_kind(path, false, nullptr) == FsKind::kDevice) return failed("check", "the path names a device");
     char temp[kStoragePathMaxChars + 16 + 1];
 
     // The temporary file of an older build had one fixed name; one left by
     // a crash is removed (unlink removes a link itself, never its target).
     std::snprintf(temp, sizeof temp, "%s%s", path, kLegacyTempSuffix);
-    unlink(temp);
+    fs_remove(temp);
     // Each write makes a temporary file of its own, with a unique name,
     // exclusively and for its owner only (mode 0600): two writers never
     // share one, and nothing planted at a name is ever written through.
-    std::snprintf(temp, sizeof temp, "%s%s", path, kTempPattern);
-    const int fd = mkostemp(temp, O_CLOEXEC);
+    std::string temp_path = std::string(path) + kTempPattern;
+    const int fd = fs_create_temporary(&temp_path);
     if (fd < 0) return failed("open", std::strerror(errno));
+    std::snprintf(temp, sizeof temp, "%s", temp_path.c_str());
     const char* operation = nullptr;
     int error = 0;
     // The data must be on the disk before the rename makes it the stored text.
     if (!write_all(fd, data, static_cast<size_t>(length))) {
         operation = "write";
-    } else if (fsync(fd) != 0) {
+    } else if ((error = fs_sync(fd)) != 0) {
         operation = "sync";
     }
-    if (operation != nullptr) error = errno;
+    if (operation != nullptr && error == 0) error = errno;
     if (close(fd) != 0 && operation == nullptr) {
         operation = "close";
         error = errno;
     }
-    if (operation == nullptr && rename(temp, path) != 0) {
-        operation = "rename";
-        error = errno;
-    }
+    if (operation == nullptr && (error = fs_replace(temp, path)) != 0) operation = "rename";
     if (operation != nullptr) {
-        unlink(temp);
+        fs_remove(temp);
         return failed(operation, std::strerror(error));
     }
-    const int synced = sync_parent_directory(path);
+    const int synced = fs_sync_folder_of(path);
     if (synced != 0) return failed("sync_directory", std::strerror(synced));
     storage_log_write_succeeded(folder, key);
     return 1;

@@ -1,12 +1,6 @@
 // The save folder as a whole: one game holds it at a time, stored texts that
 // cannot be used are moved aside instead of being replaced, and the player
 // hears of what storage does to their progress.
-#include <dirent.h>
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <SDL3/SDL_filesystem.h>
 #include <SDL3/SDL_log.h>
 #include <SDL3/SDL_stdinc.h>
@@ -16,23 +10,21 @@
 #include <cstring>
 #include <ctime>
 
+#include "file_system.h"
 #include "folder_lock.h"
 #include "storage.h"
 #include "storage_log.h"
 
 namespace {
 
-// Moves `from` to `to` unless `to` exists; 0 or the error.
-int rename_no_replace(const char* from, const char* to) {
-    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system without the flag: a hard link cannot replace anything
-    // either (a folder, which cannot be linked, is checked first instead).
-    if (link(from, to) == 0) return unlink(from) == 0 ? 0 : errno;
-    if (errno != EPERM) return errno;
-    struct stat info;
-    if (lstat(to, &info) == 0) return EEXIST;
-    return rename(from, to) == 0 ? 0 : errno;
+// The last path separator of a path made from the preference folder (which
+// ends with one).
+const char* last_separator(const char* path) {
+    const char* last = nullptr;
+    for (const char* p = path; *p != '\0'; ++p) {
+        if (*p == '/' || *p == '\\') last = p;
+    }
+    return last;
 }
 
 // A temporary file of a stored text's write: "<key>.ascii.tmp" (an older
@@ -47,13 +39,15 @@ bool temporary_name(const char* name) {
 // Removes what interrupted writes left. Only while the folder is held: then
 // no other writer can be in the middle of one.
 void remove_stale_temporaries(const std::string& folder) {
-    DIR* d = opendir(folder.c_str());
-    if (d == nullptr) return;
     int removed = 0;
-    while (dirent* e = readdir(d)) {
-        if (temporary_name(e->d_name) && unlinkat(dirfd(d), e->d_name, 0) == 0) ++removed;
-    }
-    closedir(d);
+    fs_for_each_name(
+        folder.c_str(),
+        [](const char* directory, const char* name, void* count) {
+            if (temporary_name(name) && fs_remove((std::string(directory) + name).c_str()) == 0) {
+                ++*static_cast<int*>(count);
+            }
+        },
+        &removed);
     if (removed > 0) SDL_Log("Kelvra storage: removed unfinished writes folder=%s count=%d", folder.c_str(), removed);
 }
 
@@ -62,19 +56,19 @@ void remove_stale_temporaries(const std::string& folder) {
 bool storage_set_aside(const char* folder, const char* key, const char* reason) {
     char path[kStoragePathMaxChars + 1];
     if (!storage_path(folder, key, path, sizeof path)) return false;
-    struct stat info;
-    if (lstat(path, &info) != 0) return false;
-    const std::string directory(path, static_cast<size_t>(std::strrchr(path, '/') + 1 - path));
+    const FsKind kind = fs_kind(path, false, nullptr);
+    if (kind == FsKind::kMissing || kind == FsKind::kError) return false;
+    const std::string directory(path, static_cast<size_t>(last_separator(path) + 1 - path));
     const time_t now = std::time(nullptr);
     struct tm local{};
-    localtime_r(&now, &local);
+    fs_local_time(now, &local);
     char when[32];
     std::strftime(when, sizeof when, "%Y%m%d-%H%M%S", &local);
     std::string target;
     int error = EEXIST;
     for (int n = 1; n < 100 && error == EEXIST; ++n) {
         target = directory + key + "." + reason + "-" + when + (n > 1 ? "-" + std::to_string(n) : "") + ".ascii";
-        error = rename_no_replace(path, target.c_str());
+        error = fs_move_no_replace(path, target.c_str());
     }
     if (error != 0) {
         SDL_Log("Kelvra storage: set aside failed folder=%s key=%s reason=%s error=%s", folder, key, reason,

@@ -1,6 +1,5 @@
 #include "window.h"
 
-#include <unistd.h>
 
 #include <SDL3/SDL_hints.h>
 #include <SDL3/SDL_init.h>
@@ -15,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console_window.h"
 #include "display_metrics.h"
 #include "frame_draw.h"  // gfx_presented_frames
 #include "host_context.h"
@@ -56,16 +56,25 @@ int32_t window_extent(int32_t size) {
     return size > kMaxWindowExtent ? kMaxWindowExtent : size;
 }
 
-// Asks the terminal on standard error to minimise itself, once, when the
-// first visible window appears.
+// Minimises the console the game was started from, once, when the first
+// visible window appears.
 void minimise_console() {
     bool& done = host_context().settings.console_minimise_done;
     if (done) return;
     done = true;
-    if (!console_minimise_wanted(SDL_getenv("KELVRA_CONSOLE_START_MINIMIZED"))) return;
-    if (isatty(STDERR_FILENO) != 1) return;
-    std::fputs("\x1b[2t", stderr);
-    std::fflush(stderr);
+    const bool wanted = console_minimise_wanted(SDL_getenv("KELVRA_CONSOLE_START_MINIMIZED"));
+    // Only looked at when wanted: with the switch at "0" the console is left alone.
+    const bool visible = wanted && console_window_visible();
+    switch (console_minimise_choice(wanted, visible, wanted && !visible && console_is_terminal())) {
+        case ConsoleMinimise::kMinimiseWindow:
+            console_window_minimise();
+            break;
+        case ConsoleMinimise::kTerminalRequest:
+            console_terminal_request();
+            break;
+        case ConsoleMinimise::kNothing:
+            break;
+    }
 }
 
 // The usable bounds of the display the window is on (the primary display
@@ -140,6 +149,12 @@ RecordingPresentation recording_presentation_parse(const char* on, const char* w
 
 bool console_minimise_wanted(const char* switch_value) {
     return switch_value == nullptr || std::strcmp(switch_value, "0") != 0;
+}
+
+ConsoleMinimise console_minimise_choice(bool wanted, bool visible_console_window, bool terminal) {
+    if (!wanted) return ConsoleMinimise::kNothing;
+    if (visible_console_window) return ConsoleMinimise::kMinimiseWindow;
+    return terminal ? ConsoleMinimise::kTerminalRequest : ConsoleMinimise::kNothing;
 }
 
 void log_route_to_stderr() {

@@ -27,6 +27,7 @@ add_executable(kelvra_host_tests
   runtime/host/storage_process_test.cpp
   runtime/host/storage_test.cpp
   runtime/host/window_test.cpp
+  runtime/platform/platform_files_test.cpp
   runtime/gfx/font_process_test.cpp
   tools/replay_tool_test.cpp)
 target_link_libraries(kelvra_host_tests PRIVATE kelvra_guest kelvra_host_runtime GTest::gtest_main)

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -24,7 +25,7 @@ inline void remove_tree(const std::string& path) {
         chmod(path.c_str(), 0700);
         for (fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, ec), end;
              !ec && it != end; it.increment(ec)) {
-            if (it->is_directory(ec) && !it->is_symlink(ec)) chmod(it->path().c_str(), 0700);
+            if (it->is_directory(ec) && !it->is_symlink(ec)) chmod(it->path().string().c_str(), 0700);
         }
     }
     fs::remove_all(path, ec);
@@ -32,10 +33,21 @@ inline void remove_tree(const std::string& path) {
 
 class TempDir {
 public:
-    // "/tmp/<name>_XXXXXX", made at once; path() is "" when that failed.
+    // "<system temporary folder>/<name>_XXXXXX" with six random letters and
+    // digits, made at once and only when new; path() is "" when that failed.
     explicit TempDir(const char* name) {
-        std::string pattern = std::string("/tmp/") + name + "_XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const fs::path base = fs::temp_directory_path(ec);
+        if (ec) return;
+        static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            std::string suffix(6, 'x');
+            for (char& c : suffix) c = kChars[random() % 36];
+            const fs::path candidate = base / (std::string(name) + "_" + suffix);
+            if (fs::create_directory(candidate, ec)) path_ = candidate.generic_string();
+        }
     }
     ~TempDir() { remove_tree(path_); }
     TempDir(TempDir&& other) noexcept : path_(std::exchange(other.path_, std::string())) {}

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "divergence_report.h"
+#include "file_system.h"
 #include "headless_run.h"
 #include "replay_import.h"
 #include "replay_usage.h"
@@ -47,15 +48,8 @@ namespace {
 
 constexpr const char* kSessionProgram = "kelvra_replay_session";
 
-// The folder holding this executable, with its trailing slash.
-std::string executable_folder() {
-    std::vector<char> path(4096);
-    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (n <= 0) return "";
-    const std::string self(path.data(), static_cast<size_t>(n));
-    const size_t slash = self.rfind('/');
-    return slash == std::string::npos ? "" : self.substr(0, slash + 1);
-}
+// The folder holding this executable, with its trailing separator.
+std::string executable_folder() { return fs_executable_folder(); }
 
 // Hands a scripted session to the windowed program beside this one.
 int run_session(char** argv) {

@@ -8,7 +8,9 @@
 #   3. nanosvg headers (libnanosvg-dev from trixie)
 #   4. SDL3 + SDL3_image built from trixie's source packages into a cached prefix
 #   5. UI fonts from the npm registry into assets/fonts/
-#   6. .local/deps.cmake for the CMake build
+#   6. the Windows cross build: mingw-w64 and wine64, and SDL3, SDL3_image,
+#      cJSON and GoogleTest built for Windows into a cached prefix
+#   7. .local/deps.cmake for the CMake build
 # A second run only checks and takes seconds. Works from any cwd, with CI=true
 # and no input. Environment:
 #   KELVRA_DEPS_DIR  cache dir for the built deps, downloads and logs
@@ -24,6 +26,9 @@ LOG="$DEPS_DIR/setup.log"
 # Bump when the SDL build recipe below changes: it names the cached prefix, so
 # a changed recipe builds into a new one.
 SDL_RECIPE=2
+# The same for the Windows prefix (SDL3, SDL3_image, cJSON, GoogleTest built
+# with mingw-w64).
+WINDOWS_RECIPE=1
 TRIXIE_LIST=/etc/apt/sources.list.d/tobrel-raroz-trixie.sources
 TRIXIE_PIN=/etc/apt/preferences.d/tobrel-raroz-trixie
 START=$SECONDS
@@ -111,6 +116,8 @@ PACKAGES=(
 )
 OPTIONAL_PACKAGES=(lld)
 command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
+# The Windows build (cmake/toolchain-mingw64.cmake) and wine64 to run it.
+PACKAGES+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64)
 
 # Cross builds of the parts without SDL (cmake/toolchain-*.cmake) and
 # qemu-user to run them; the targets' libraries come from Debian's multiarch
@@ -352,6 +359,88 @@ else
 fi
 
 # ---------------------------------------------------------------------------
+# 4b. The Windows prefix: SDL3 and SDL3_image from the same trixie sources,
+#     cJSON from its trixie source package and GoogleTest from the sources
+#     Debian's libgtest-dev ships, all cross-built with mingw-w64
+# ---------------------------------------------------------------------------
+CJSON_SRC_VER=$(src_version cjson) || die "source package cjson not found (trixie deb-src missing?)"
+GTEST_SRC=/usr/src/googletest
+GTEST_VER=$(dpkg-query -W -f='${Version}' libgtest-dev)
+[ -f "$GTEST_SRC/CMakeLists.txt" ] || die "GoogleTest sources missing in $GTEST_SRC (libgtest-dev)"
+WIN_PREFIX="$DEPS_DIR/mingw64-sdl3-${SDL_VER}_image-${IMG_VER}-r${WINDOWS_RECIPE}"
+WIN_STAMP="$WIN_PREFIX/.complete"
+WIN_STAMP_CONTENT="libsdl3=$SDL_SRC_VER libsdl3-image=$IMG_SRC_VER cjson=$CJSON_SRC_VER googletest=$GTEST_VER recipe=$WINDOWS_RECIPE"
+
+if [ -f "$WIN_STAMP" ] && [ "$(cat "$WIN_STAMP")" = "$WIN_STAMP_CONTENT" ]; then
+  say "Windows: SDL3 $SDL_VER, SDL3_image $IMG_VER, cJSON, GoogleTest cached in $WIN_PREFIX"
+else
+  MAIN_LOG=$LOG
+  LOG="$DEPS_DIR/build-mingw64-r${WINDOWS_RECIPE}.log"
+  : >"$LOG"
+  say "Windows: building SDL3 $SDL_VER, SDL3_image $IMG_VER, cJSON, GoogleTest into $WIN_PREFIX (log: $LOG)"
+  rm -rf "$WIN_PREFIX"
+  WORK=$(mktemp -d "$DEPS_DIR/build-win.XXXXXX")
+  chmod 755 "$WORK"
+  mkdir -p "$WORK/sdl" "$WORK/image" "$WORK/cjson"
+  chmod 755 "$WORK/sdl" "$WORK/image" "$WORK/cjson"
+  say "  fetching sources (apt-get source)"
+  (cd "$WORK/sdl" && quiet "apt-get source libsdl3" apt-get -q source --only-source "libsdl3=$SDL_SRC_VER")
+  (cd "$WORK/image" && quiet "apt-get source libsdl3-image" apt-get -q source --only-source "libsdl3-image=$IMG_SRC_VER")
+  (cd "$WORK/cjson" && quiet "apt-get source cjson" apt-get -q source --only-source "cjson=$CJSON_SRC_VER")
+  SDL_SRC=$(find "$WORK/sdl" -mindepth 1 -maxdepth 1 -type d -print -quit)
+  IMG_SRC=$(find "$WORK/image" -mindepth 1 -maxdepth 1 -type d -print -quit)
+  CJSON_SRC=$(find "$WORK/cjson" -mindepth 1 -maxdepth 1 -type d -print -quit)
+
+  WIN=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$WIN_PREFIX"
+       -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw64.cmake"
+       -DKELVRA_WINDOWS_DEPS_PREFIX="$WIN_PREFIX")
+  # Debian's SDL source has no precompiled Direct3D shaders: the Direct3D,
+  # Vulkan and GPU renderers are left out; the game draws with OpenGL or
+  # the software renderer.
+  say "  SDL3 for Windows (-j$JOBS)"
+  quiet "cmake configure SDL3 (mingw)" cmake -S "$SDL_SRC" -B "$WORK/sdl-build" "${WIN[@]}" \
+    -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST_LIBRARY=OFF \
+    -DSDL_TESTS=OFF -DSDL_INSTALL_TESTS=OFF -DSDL_EXAMPLES=OFF \
+    -DSDL_RENDER_D3D=OFF -DSDL_RENDER_D3D11=OFF -DSDL_RENDER_D3D12=OFF -DSDL_GPU=OFF \
+    -DSDL_VULKAN=OFF -DSDL_RENDER_VULKAN=OFF -DSDL_OPENGL=ON -DSDL_OPENGLES=ON -DSDL_RENDER=ON
+  quiet "build SDL3 (mingw)" cmake --build "$WORK/sdl-build" --parallel "$JOBS"
+  quiet "install SDL3 (mingw)" cmake --install "$WORK/sdl-build"
+
+  say "  SDL3_image for Windows"
+  quiet "cmake configure SDL3_image (mingw)" cmake -S "$IMG_SRC" -B "$WORK/image-build" "${WIN[@]}" \
+    -DSDL3_DIR="$WIN_PREFIX/lib/cmake/SDL3" -DBUILD_SHARED_LIBS=ON \
+    -DSDLIMAGE_VENDORED=OFF -DSDLIMAGE_BACKEND_STB=ON -DSDLIMAGE_BACKEND_WIC=OFF -DSDLIMAGE_DEPS_SHARED=OFF \
+    -DSDLIMAGE_SAMPLES=OFF -DSDLIMAGE_TESTS=OFF \
+    -DSDLIMAGE_PNG=ON -DSDLIMAGE_JPG=ON \
+    -DSDLIMAGE_AVIF=OFF -DSDLIMAGE_JXL=OFF -DSDLIMAGE_TIF=OFF -DSDLIMAGE_WEBP=OFF
+  quiet "build SDL3_image (mingw)" cmake --build "$WORK/image-build" --parallel "$JOBS"
+  quiet "install SDL3_image (mingw)" cmake --install "$WORK/image-build"
+
+  # cJSON and GoogleTest as static libraries: linked into the programs.
+  say "  cJSON and GoogleTest for Windows"
+  quiet "cmake configure cJSON (mingw)" cmake -S "$CJSON_SRC" -B "$WORK/cjson-build" "${WIN[@]}" \
+    -DBUILD_SHARED_LIBS=OFF -DENABLE_CJSON_TEST=OFF -DENABLE_CJSON_UTILS=OFF -DENABLE_TARGET_EXPORT=ON
+  quiet "build cJSON (mingw)" cmake --build "$WORK/cjson-build" --parallel "$JOBS"
+  quiet "install cJSON (mingw)" cmake --install "$WORK/cjson-build"
+  quiet "cmake configure GoogleTest (mingw)" cmake -S "$GTEST_SRC" -B "$WORK/gtest-build" "${WIN[@]}" \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+  quiet "build GoogleTest (mingw)" cmake --build "$WORK/gtest-build" --parallel "$JOBS"
+  quiet "install GoogleTest (mingw)" cmake --install "$WORK/gtest-build"
+
+  [ -f "$WIN_PREFIX/bin/SDL3.dll" ] || die "SDL3.dll missing after the Windows build"
+  [ -f "$WIN_PREFIX/bin/SDL3_image.dll" ] || die "SDL3_image.dll missing after the Windows build"
+  printf '%s\n' "$WIN_STAMP_CONTENT" >"$WIN_STAMP"
+  rm -rf "$WORK"
+  LOG=$MAIN_LOG
+  say "  Windows prefix installed"
+fi
+
+# stb is header-only (Debian's libstb-dev): the Windows build sees it
+# through the prefix, not through the Linux system headers.
+[ -d /usr/include/stb ] || die "stb headers missing in /usr/include/stb (libstb-dev)"
+[ -e "$WIN_PREFIX/include/stb" ] || ln -s /usr/include/stb "$WIN_PREFIX/include/stb"
+
+# ---------------------------------------------------------------------------
 # 5. Fonts from the npm registry
 # ---------------------------------------------------------------------------
 FONT_CACHE="$DEPS_DIR/fonts"
@@ -390,7 +479,7 @@ fetch_font @expo-google-fonts/varela-round 'varela.?round' VarelaRound-Regular.t
 say "fonts: assets/fonts/LilitaOne-Regular.ttf, assets/fonts/VarelaRound-Regular.ttf"
 
 # ---------------------------------------------------------------------------
-# 6. .gitignore and .local/deps.cmake
+# 7. .gitignore and .local/deps.cmake
 # ---------------------------------------------------------------------------
 GITIGNORE="$ROOT/.gitignore"
 ensure_ignored() {
@@ -406,7 +495,8 @@ DEPS_CMAKE="$ROOT/.local/deps.cmake"
 deps_cmake="# Generated by tools/setup.sh; do not edit (rerun the script instead).
 set(KELVRA_DEPS_PREFIX \"$PREFIX\")
 list(PREPEND CMAKE_PREFIX_PATH \"$PREFIX\")
-set(KELVRA_NANOSVG_INCLUDE_DIR \"$NANOSVG_DIR\")"
+set(KELVRA_NANOSVG_INCLUDE_DIR \"$NANOSVG_DIR\")
+set(KELVRA_WINDOWS_DEPS_PREFIX \"$WIN_PREFIX\")"
 write_if_changed "$DEPS_CMAKE" "$deps_cmake" || true
 
-say "done in $((SECONDS - START))s: SDL3 $SDL_VER, SDL3_image $IMG_VER in $PREFIX; nanosvg in $NANOSVG_DIR; fonts in assets/fonts; .local/deps.cmake written"
+say "done in $((SECONDS - START))s: SDL3 $SDL_VER, SDL3_image $IMG_VER in $PREFIX; Windows deps in $WIN_PREFIX; nanosvg in $NANOSVG_DIR; fonts in assets/fonts; .local/deps.cmake written"

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <thread>
 
+#include "asset_watch.h"
 #include "atlas_coverage.h"
 #include "atlas_page.h"
 #include "font_slot.h"
@@ -172,9 +173,7 @@ struct GfxNoticeState {
 // start takes it.
 struct GfxWatchState {
     std::atomic<bool> changed{false};
-    int inotify = -1;
-    int stop = -1;
-    std::thread thread;
+    AssetWatchHandles handles;
 };
 
 // The renderer's resource generations: a texture built under other

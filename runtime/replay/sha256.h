@@ -1,5 +1,6 @@
-// SHA-256 (FIPS 180-4) through OpenSSL's libcrypto, with the digest written
-// as 64 lowercase hexadecimal characters.
+// SHA-256 (FIPS 180-4) through the platform's maintained implementation,
+// with the digest written as 64 lowercase hexadecimal characters: OpenSSL's
+// libcrypto on Linux (sha256_openssl.cpp), Windows CNG (sha256_cng.cpp).
 #pragma once
 
 #include <cstddef>
@@ -8,7 +9,7 @@
 inline constexpr size_t kSha256HexLength = 64;
 
 struct Sha256 {
-    void* state;  // OpenSSL digest context
+    void* state;  // the library's digest context
 };
 
 bool sha256_begin(Sha256* hash);

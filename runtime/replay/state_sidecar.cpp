@@ -1,9 +1,8 @@
 #include "state_sidecar.h"
 
 #include "checked_paths.h"
+#include "file_system.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,7 +29,7 @@ uint64_t get_le(const uint8_t* in, size_t bytes) {
 bool read_at(int fd, uint64_t offset, void* data, size_t length) {
     uint8_t* p = static_cast<uint8_t*>(data);
     while (length > 0) {
-        const ssize_t n = pread(fd, p, length, static_cast<off_t>(offset));
+        const ssize_t n = fs_read_at(fd, offset, p, length);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         p += n;
@@ -170,7 +169,7 @@ void sidecar_writer_discard(SidecarWriter* w) {
 SidecarRead sidecar_read_snapshot(const char* path, const std::string& identity_text, uint64_t snapshot_size,
                                   uint64_t tick, std::vector<uint8_t>* snapshot, std::string* problem) {
     // Without blocking and only a regular file, as for the replay file.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = fs_open_for_reading(path);
     if (fd < 0) {
         if (errno == ENOENT) return SidecarRead::kMissing;
         *problem = std::string("cannot be opened: ") + std::strerror(errno);
@@ -180,12 +179,11 @@ SidecarRead sidecar_read_snapshot(const char* path, const std::string& identity_
         int fd;
         ~Closer() { close(fd); }
     } closer{fd};
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    uint64_t file_size = 0;
+    if (!fs_descriptor_is_regular(fd, &file_size)) {
         *problem = "is not a regular file";
         return SidecarRead::kRefused;
     }
-    const uint64_t file_size = static_cast<uint64_t>(info.st_size);
     char magic[kMagicLength];
     uint8_t length_bytes[4];
     if (!read_at(fd, 0, magic, kMagicLength) || std::memcmp(magic, kSidecarMagic, kMagicLength) != 0) {

@@ -30,7 +30,7 @@ protected:
         home_ = std::make_unique<TempDataHome>("kelvra_game");
         ASSERT_FALSE(home_->path().empty());
         save_path_ = game_preference_dir() + "tower.ascii";
-        ASSERT_EQ(save_path_.rfind(home_->path(), 0), 0u);
+        ASSERT_TRUE(home_->holds(save_path_)) << save_path_;
         registry_reset();
         kelvra_guest_entries.register_state();
         zero_guest_state();

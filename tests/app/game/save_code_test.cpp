@@ -156,7 +156,7 @@ TEST_F(SaveCode, ARestartRestoresTheSavedGame) {
 // A stored text the game cannot use starts a new game and is kept: moved
 // aside in the save folder, byte for byte, before anything is saved.
 TEST_F(SaveCode, UnusableStoredTextsStartANewGameAndAreKeptAside) {
-    const std::string folder = save_path_.substr(0, save_path_.rfind('/') + 1);
+    const std::string folder = save_path_.substr(0, save_path_.find_last_of("/\\") + 1);
     struct Case {
         std::string text;
         const char* reason;

@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# The Windows build under Wine. Cross-builds the game, kelvra_replay,
+# kelvra_state, kelvra_verify, kelvra_sim_digest and the Windows host tests
+# with mingw-w64 (cmake/toolchain-mingw64.cmake, the prefix tools/setup.sh
+# cached), installs the player's folder into a path with spaces, and under
+# wine64 on its own Xvfb screen, with a Wine prefix of its own in WORK:
+#   1. runs the Windows host tests (storage, paths, replay format, hashing);
+#   2. cross-platform determinism: the simulation digest and the text widths
+#      of both builds, a scripted session recorded by the native build and
+#      verified by the Windows build, and a session recorded by the Windows
+#      game verified by the native build; the final-state digests are
+#      printed side by side;
+#   3. captures frame 120 of a restored tower from the Windows game and from
+#      the native game (both on the software renderer with the fixed
+#      recording presentation) and compares them pixel by pixel;
+#   4. starts the Windows game from another working directory in a window,
+#      quits it with Escape and finds its save code in the Wine user's
+#      AppData\Roaming\KelvraLang\tobrel_tower\tower.ascii.
+# Exits 77 (skipped) when mingw-w64, wine64 or the X tools are missing.
+#   windows_build_and_replay.sh WORK NATIVE_GAME NATIVE_REPLAY NATIVE_VERIFY
+set -uo pipefail
+src=$(cd "$(dirname "$0")/../.." && pwd)
+work=$1 game=$2 replay=$3 verify=$4
+jobs=${KELVRA_JOBS:-2}
+code="100CB01H^01S4021K346034"
+started=$SECONDS
+failed=0
+fail() { echo "FAIL: $*" >&2; failed=1; }
+stage() { echo "windows: $* ($((SECONDS - started)) s)"; }
+
+wine=""
+for candidate in "$(command -v wine64 2>/dev/null)" /usr/lib/wine/wine64 /usr/lib/x86_64-linux-gnu/wine/wine64; do
+    if [ -n "$candidate" ] && [ -x "$candidate" ]; then wine=$candidate; break; fi
+done
+[ -n "$wine" ] || { echo "skipped: wine64 is not installed"; exit 77; }
+for tool in x86_64-w64-mingw32-g++-posix Xvfb openbox xdotool python3; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+done
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+
+# ---- the cross build -------------------------------------------------------
+build="$work/build"
+if ! cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-mingw64.cmake" -DKELVRA_BUILD_BENCH=OFF \
+    >"$work/configure.log" 2>&1; then
+    tail -30 "$work/configure.log" >&2
+    echo "FAIL: configuring the Windows build failed" >&2
+    exit 1
+fi
+if ! cmake --build "$build" -j"$jobs" --target tobrel_raroz kelvra_replay kelvra_state kelvra_verify \
+    kelvra_sim_digest kelvra_windows_tests >"$work/build.log" 2>&1; then
+    grep -E "error|Error" "$work/build.log" | head -30 >&2
+    echo "FAIL: the Windows build failed" >&2
+    exit 1
+fi
+stage "built"
+folder="$work/stage/Tobrel Raroz"
+rm -rf "$work/stage"
+cmake --install "$build" --prefix "$folder" >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; exit 1; }
+for f in tobrel_raroz.exe kelvra_replay.exe kelvra_state.exe SDL3.dll SDL3_image.dll \
+    app/assets/fonts/VarelaRound-Regular.ttf; do
+    [ -f "$folder/$f" ] || fail "the installed folder lacks $f"
+done
+# The test programs beside the DLLs they need.
+bin="$work/bin"
+mkdir -p "$bin"
+cp "$build"/tests/kelvra_windows_tests.exe "$build"/tools/kelvra_verify.exe "$build"/tools/kelvra_sim_digest.exe \
+    "$folder"/*.dll "$bin"/
+
+# ---- Wine on its own screen -------------------------------------------------
+export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+export LC_ALL=C
+display=""
+for n in $(seq 140 199); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
+done
+[ -n "$display" ] || { echo "FAIL: no free X display" >&2; exit 1; }
+Xvfb ":$display" -screen 0 1600x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+wm=""
+cleanup() {
+    [ -n "$wm" ] && kill "$wm" 2>/dev/null
+    WINEPREFIX="$work/wineprefix" timeout 20 "$(dirname "$wine")/wineserver" -k 2>/dev/null
+    kill "$xvfb" 2>/dev/null
+}
+trap cleanup EXIT
+export DISPLAY=":$display"
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+run_wine() { "$wine" "$@"; }
+zpath() { printf 'Z:%s' "$1"; }  # Wine's drive Z: is the Linux root
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    timeout 300 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || true
+    stage "Wine prefix made"
+fi
+users=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
+appdata="$users/AppData/Roaming"
+[ -d "$users" ] || { echo "FAIL: the Wine prefix has no user folder" >&2; exit 1; }
+saves="$appdata/KelvraLang/tobrel_tower"
+
+# ---- 1. the Windows host tests -------------------------------------------------
+if (cd "$bin" && timeout 600 "$wine" kelvra_windows_tests.exe --gtest_brief=1) >"$work/tests.log" 2>&1; then
+    grep -E "^\[  PASSED  \]" "$work/tests.log"
+else
+    grep -E "Failure|FAILED|error" "$work/tests.log" | head -40 >&2
+    fail "the Windows host tests failed"
+fi
+stage "host tests ran"
+
+# ---- 2. cross-platform determinism ---------------------------------------------
+steps=20000
+native_sim=$("$(dirname "$verify")/kelvra_sim_digest" "$steps" 2>/dev/null) || native_sim="(failed)"
+windows_sim=$(run_wine "$bin/kelvra_sim_digest.exe" "$steps" 2>/dev/null | tr -d '\r') || windows_sim="(failed)"
+native_widths=$("$verify" --text-widths --assets "$src" 2>/dev/null) || native_widths="(failed)"
+windows_widths=$(run_wine "$bin/kelvra_verify.exe" --text-widths --assets "$(zpath "$src")" 2>/dev/null | tr -d '\r') ||
+    windows_widths="(failed)"
+
+# A scripted session of the native game, verified by both builds.
+(cd "$src" && "$replay" record --ticks 1200 --out "$work/linux_session.json" \
+    --script tests/tools/fixtures/session.script --code "$code" >/dev/null 2>"$work/record.log") ||
+    fail "recording the native session failed: $(tail -2 "$work/record.log")"
+native_on_linux=$("$verify" "$work/linux_session.json" --assets "$src" 2>"$work/verify-linux.log") ||
+    native_on_linux="(not verified)"
+native_on_windows=$(run_wine "$bin/kelvra_verify.exe" "$(zpath "$work/linux_session.json")" --assets "$(zpath "$src")" \
+    2>"$work/verify-windows.log" | tr -d '\r') || native_on_windows="(not verified)"
+run_wine "$folder/kelvra_replay.exe" verify "$(zpath "$work/linux_session.json")" >"$work/replay-exe.log" 2>&1
+replay_exe=$?
+[ "$replay_exe" = 0 ] || fail "kelvra_replay.exe verify exited $replay_exe: $(tail -2 "$work/replay-exe.log")"
+grep -q "code=replay_complete tick=1200 .*verified=1 completed=1" "$work/replay-exe.log" ||
+    fail "kelvra_replay.exe gave no complete receipt for the native session"
+stage "native session verified on Windows"
+
+# ---- 3. frame 120 of a restored tower, recorded, on both builds --------------------
+mkdir -p "$saves"
+printf '%s' "$code" >"$saves/tower.ascii"
+rm -f "$work/windows_frame120.png" "$work/windows_session.json"
+(cd "$work" && env SDL_VIDEO_DRIVER=dummy SDL_RENDER_DRIVER=software KELVRA_AUDIO=0 \
+    KELVRA_RECORDING_PRESENTATION=1 KELVRA_RECORDING_WIDTH=1280 KELVRA_RECORDING_HEIGHT=720 \
+    KELVRA_RECORDING_FPS=60 KELVRA_SCREENSHOT_ONCE="$(zpath "$work/windows_frame120.png")" \
+    KELVRA_SCREENSHOT_FRAME=120 KELVRA_EXIT_AFTER_SCREENSHOT=1 KELVRA_PARITY_CAPTURE_STAGE=windows \
+    KELVRA_RECORD_REPLAY="$(zpath "$work/windows_session.json")" \
+    timeout 300 "$wine" "$folder/tobrel_raroz.exe") >"$work/windows_capture.log" 2>&1 ||
+    fail "the Windows capture run exited $?: $(tail -3 "$work/windows_capture.log")"
+grep -q "Kelvra parity capture: stage=windows" "$work/windows_capture.log" || fail "the Windows game logged no capture"
+GAME=$game "$src/tools/capture.sh" "$work/native_frame120.png" 120 "$code" >"$work/native_capture.log" 2>&1 ||
+    fail "the native capture failed: $(tail -3 "$work/native_capture.log")"
+if [ -f "$work/windows_frame120.png" ] && [ -f "$work/native_frame120.png" ]; then
+    python3 "$src/tests/tools/png_compare.py" "$work/native_frame120.png" "$work/windows_frame120.png" ||
+        fail "frame 120 differs between the native and the Windows game"
+fi
+windows_on_linux=$("$verify" "$work/windows_session.json" --assets "$src" 2>"$work/verify-win-linux.log") ||
+    windows_on_linux="(not verified)"
+windows_on_windows=$(run_wine "$bin/kelvra_verify.exe" "$(zpath "$work/windows_session.json")" --assets "$(zpath "$src")" \
+    2>/dev/null | tr -d '\r') || windows_on_windows="(not verified)"
+"$replay" verify "$work/windows_session.json" >"$work/replay-native.log" 2>&1 ||
+    fail "the native kelvra_replay did not verify the Windows session: $(tail -2 "$work/replay-native.log")"
+stage "Windows session verified natively"
+
+printf '%-34s %-66s %s\n' "" "native (Linux)" "Windows (Wine)"
+printf '%-34s %-66s %s\n' "simulation after $steps steps" "$native_sim" "$windows_sim"
+printf '%-34s %-66s %s\n' "guest text widths" "$native_widths" "$windows_widths"
+printf '%-34s %-66s %s\n' "Linux-recorded session, final" "$native_on_linux" "$native_on_windows"
+printf '%-34s %-66s %s\n' "Windows-recorded session, final" "$windows_on_linux" "$windows_on_windows"
+[ "$native_sim" = "$windows_sim" ] && [ "${#native_sim}" = 64 ] || fail "the simulation digests differ"
+[ "$native_widths" = "$windows_widths" ] && [ -n "$native_widths" ] || fail "the text widths differ"
+[ "$native_on_linux" = "$native_on_windows" ] && [ "${#native_on_linux}" = 64 ] ||
+    fail "the Linux-recorded session does not end alike"
+[ "$windows_on_linux" = "$windows_on_windows" ] && [ "${#windows_on_linux}" = 64 ] ||
+    fail "the Windows-recorded session does not end alike"
+
+# ---- 4. a live game in a window, quit with Escape -----------------------------------
+rm -rf "$saves"
+openbox >"$work/openbox.log" 2>&1 &
+wm=$!
+sleep 1
+elsewhere="$work/elsewhere"
+mkdir -p "$elsewhere"
+(cd "$elsewhere" && env KELVRA_AUDIO=0 SDL_RENDER_DRIVER=software "$wine" "$folder/tobrel_raroz.exe") \
+    >"$work/live.log" 2>&1 &
+live=$!
+id=""
+for _ in $(seq 120); do
+    id=$(xdotool search --name '^Tobrel Raroz$' 2>/dev/null | head -n 1)
+    [ -n "$id" ] && grep -q "Kelvra graphics initialized" "$work/live.log" && break
+    sleep 0.5
+done
+[ -n "$id" ] || fail "the Windows game showed no window titled Tobrel Raroz"
+grep -q "Kelvra package provenance\|Kelvra graphics initialized" "$work/live.log" || true
+sleep 5
+if [ -n "$id" ]; then
+    xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id" >/dev/null 2>&1
+    xdotool key Escape
+fi
+for _ in $(seq 100); do kill -0 "$live" 2>/dev/null || break; sleep 0.2; done
+if kill -0 "$live" 2>/dev/null; then
+    fail "the Windows game did not quit on Escape"
+    kill "$live" 2>/dev/null
+fi
+if [ -f "$saves/tower.ascii" ]; then
+    saved=$(cat "$saves/tower.ascii")
+    echo "save code in AppData\\Roaming\\KelvraLang\\tobrel_tower\\tower.ascii: $saved"
+    "$replay" run --ticks 1 --code "$saved" >/dev/null 2>&1 || fail "the saved code does not start a game"
+else
+    fail "no save code in AppData\\Roaming\\KelvraLang\\tobrel_tower after Escape"
+    tail -5 "$work/live.log" >&2
+fi
+[ -z "$(find "$elsewhere" -mindepth 1 | head -n 1)" ] || fail "the game wrote into its working directory"
+stage "live game quit with Escape"
+
+echo "windows_build_and_replay: $((SECONDS - started)) s"
+[ "$failed" = 0 ] || exit 1
+echo "windows_build_and_replay: passed"
