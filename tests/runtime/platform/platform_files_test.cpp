@@ -25,12 +25,18 @@
 namespace {
 
 // A folder of the preference directory of its own, emptied before and after
-// each test (on Windows the preference directory is the user's AppData and
-// cannot be moved by the environment, so the tests use a folder no game uses).
-constexpr const char* kFolder = "kelvra_platform_test";
+// each test and removed after it (on Windows the preference directory is the
+// user's AppData and cannot be moved by the environment, so the tests use a
+// folder no game uses). The folder is named by the process, so that tests
+// running side by side never share it.
+const char* test_folder() {
+    static char name[64];
+    if (name[0] == '\0') std::snprintf(name, sizeof name, "kelvra_platform_test_%ld", static_cast<long>(getpid()));
+    return name;
+}
 
 std::string folder_path() {
-    char* pref = SDL_GetPrefPath("KelvraLang", kFolder);
+    char* pref = SDL_GetPrefPath("KelvraLang", test_folder());
     std::string path = pref != nullptr ? pref : "";
     SDL_free(pref);
     return path;
@@ -57,7 +63,11 @@ protected:
         ASSERT_FALSE(folder_.empty());
         clear();
     }
-    void TearDown() override { clear(); }
+    void TearDown() override {
+        clear();
+        std::error_code ec;
+        std::filesystem::remove(folder_, ec);
+    }
     void clear() {
         std::error_code ec;
         for (const auto& e : std::filesystem::directory_iterator(folder_, ec)) std::filesystem::remove(e.path(), ec);
@@ -151,29 +161,29 @@ TEST(AssetPathsOnThePlatform, FullPathOfARelativeRootStartsAtTheWorkingDirectory
 }
 
 TEST_F(PlatformStorage, RoundTripLeavesOnlyTheStoredFile) {
-    ASSERT_EQ(storage_write(kFolder, "tower", "100CB01H^01S4021K346034", 23), 1);
+    ASSERT_EQ(storage_write(test_folder(), "tower", "100CB01H^01S4021K346034", 23), 1);
     EXPECT_EQ(slurp(stored("tower")), "100CB01H^01S4021K346034");
     char buffer[64];
-    EXPECT_EQ(storage_read(kFolder, "tower", buffer, sizeof buffer), 23);
+    EXPECT_EQ(storage_read(test_folder(), "tower", buffer, sizeof buffer), 23);
     EXPECT_EQ(std::string(buffer, 23), "100CB01H^01S4021K346034");
-    ASSERT_EQ(storage_write(kFolder, "tower", "1000:00000000001923603", 22), 1);
+    ASSERT_EQ(storage_write(test_folder(), "tower", "1000:00000000001923603", 22), 1);
     EXPECT_EQ(slurp(stored("tower")), "1000:00000000001923603");
     EXPECT_EQ(count_entries(folder_), 1);  // no temporary file left behind
 }
 
 TEST_F(PlatformStorage, ATabIsRefusedAndTheStoredTextStays) {
-    ASSERT_EQ(storage_write(kFolder, "tower", "old", 3), 1);
-    EXPECT_EQ(storage_write(kFolder, "tower", "a\tb", 3), 0);
+    ASSERT_EQ(storage_write(test_folder(), "tower", "old", 3), 1);
+    EXPECT_EQ(storage_write(test_folder(), "tower", "a\tb", 3), 0);
     EXPECT_EQ(slurp(stored("tower")), "old");
     EXPECT_EQ(count_entries(folder_), 1);
 }
 
 TEST_F(PlatformStorage, ReplaceWhileAReaderHasTheStoredFileOpen) {
-    ASSERT_EQ(storage_write(kFolder, "tower", "first", 5), 1);
+    ASSERT_EQ(storage_write(test_folder(), "tower", "first", 5), 1);
     // A reader that has the file open, as the game's own reading opens it.
     const int fd = fs_open_for_reading(stored("tower").c_str());
     ASSERT_GE(fd, 0);
-    const int32_t written = storage_write(kFolder, "tower", "second", 6);
+    const int32_t written = storage_write(test_folder(), "tower", "second", 6);
     char seen[16] = {};
     // The reader keeps what it opened, whether or not the platform let the
     // replace happen while it was open (Windows does not when the reader
@@ -186,7 +196,7 @@ TEST_F(PlatformStorage, ReplaceWhileAReaderHasTheStoredFileOpen) {
     EXPECT_EQ(now, written == 1 ? "second" : "first");
     EXPECT_EQ(count_entries(folder_), 1);
     // Once the reader is gone the replace goes through.
-    ASSERT_EQ(storage_write(kFolder, "tower", "third", 5), 1);
+    ASSERT_EQ(storage_write(test_folder(), "tower", "third", 5), 1);
     EXPECT_EQ(slurp(stored("tower")), "third");
 }
 
@@ -196,16 +206,16 @@ TEST_F(PlatformStorage, ADeviceNameKeyIsNeverWrittenNorRead) {
     for (const char* key : {"CON", "NUL", "COM1", "aux"}) {
         const std::string path = stored(key);
         if (fs_kind(path.c_str(), false, nullptr) != FsKind::kDevice) continue;  // not a device here
-        EXPECT_EQ(storage_write(kFolder, key, "x", 1), 0) << key;
+        EXPECT_EQ(storage_write(test_folder(), key, "x", 1), 0) << key;
         char buffer[8];
-        EXPECT_EQ(storage_read(kFolder, key, buffer, sizeof buffer), -1) << key;
+        EXPECT_EQ(storage_read(test_folder(), key, buffer, sizeof buffer), -1) << key;
         EXPECT_LT(fs_open_for_reading(path.c_str()), 0) << key;
     }
     EXPECT_EQ(count_entries(folder_), 0);
 }
 
 TEST_F(PlatformStorage, KindsOfWhatLiesAtAPath) {
-    ASSERT_EQ(storage_write(kFolder, "tower", "x", 1), 1);
+    ASSERT_EQ(storage_write(test_folder(), "tower", "x", 1), 1);
     EXPECT_EQ(fs_kind(stored("tower").c_str(), false, nullptr), FsKind::kRegular);
     EXPECT_EQ(fs_kind(folder_.c_str(), false, nullptr), FsKind::kDirectory);
     int error = 0;
@@ -215,8 +225,8 @@ TEST_F(PlatformStorage, KindsOfWhatLiesAtAPath) {
 }
 
 TEST_F(PlatformStorage, MoveWithoutReplaceKeepsAnExistingTarget) {
-    ASSERT_EQ(storage_write(kFolder, "a", "aaa", 3), 1);
-    ASSERT_EQ(storage_write(kFolder, "b", "bbb", 3), 1);
+    ASSERT_EQ(storage_write(test_folder(), "a", "aaa", 3), 1);
+    ASSERT_EQ(storage_write(test_folder(), "b", "bbb", 3), 1);
     EXPECT_EQ(fs_move_no_replace(stored("a").c_str(), stored("b").c_str()), EEXIST);
     EXPECT_EQ(slurp(stored("b")), "bbb");
     EXPECT_EQ(fs_move_no_replace(stored("a").c_str(), stored("c").c_str()), 0);
