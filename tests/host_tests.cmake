@@ -35,7 +35,9 @@ target_compile_definitions(kelvra_host_tests PRIVATE
   KELVRA_GAME_EXE="$<TARGET_FILE:tobrel_raroz>"
   KELVRA_PROBE_EXE="$<TARGET_FILE:kelvra_host_probe>"
   KELVRA_REPLAY_TOOL="$<TARGET_FILE:kelvra_replay>")
-add_dependencies(kelvra_host_tests tobrel_raroz kelvra_host_probe kelvra_replay)
+add_dependencies(kelvra_host_tests tobrel_raroz kelvra_host_probe kelvra_replay kelvra_build_commit)
+# The start line's commit (generated/build_commit.h).
+target_include_directories(kelvra_host_tests PRIVATE ${KELVRA_GENERATED_DIR})
 kelvra_uses_state_slots(kelvra_host_tests)
 gtest_discover_tests(kelvra_host_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=dummy;SDL_AUDIO_DRIVER=dummy")
