@@ -80,7 +80,7 @@ def compilers(build):
             m = re.search(r'set\(CMAKE_LIBRARY_ARCHITECTURE "([^"]*)"\)', text)
             fields["LIBRARY_ARCHITECTURE"] = m.group(1) if m else ""
         out.append({"language": lang, "id": fields["COMPILER_ID"], "version": fields["COMPILER_VERSION"],
-                    "program": os.path.basename(fields["COMPILER"]),
+                    "program": os.path.basename(os.path.realpath(fields["COMPILER"])),
                     "target": fields["COMPILER_TARGET"] or fields["LIBRARY_ARCHITECTURE"]})
     return out
 
