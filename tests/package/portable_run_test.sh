@@ -93,12 +93,15 @@ GAME="$build_game" sh "$src/tools/capture.sh" "$work/built.png" 60 "$code" 2>/de
 cmp -s "$work/packaged.png" "$work/built.png" || fail "the unpacked game draws the restored tower differently"
 python3 - "$work/packaged.png" "$work/live.png" <<'PY' || fail "a capture is not a drawn 1280x720-or-larger picture"
 import struct, sys, zlib
+# A small PNG reader (8-bit RGB or RGBA, not interlaced): the picture must be
+# at least 1280 x 720 and show the scene (many colours), not a cleared window.
 for path in sys.argv[1:]:
     data = open(path, "rb").read()
     assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    w, h = struct.unpack(">II", data[16:24])
+    w, h, depth, colour = struct.unpack(">IIBB", data[16:26])
+    assert depth == 8 and colour in (2, 6), (path, depth, colour)
     assert w >= 1280 and h >= 720, (path, w, h)
-    # many colours: the scene, not a cleared window
+    bpp = 4 if colour == 6 else 3
     idat, pos = b"", 8
     while pos < len(data):
         n, kind = struct.unpack(">I4s", data[pos:pos + 8])
@@ -106,7 +109,28 @@ for path in sys.argv[1:]:
             idat += data[pos + 8:pos + 8 + n]
         pos += 12 + n
     raw = zlib.decompress(idat)
-    assert len(set(raw[i:i + 3] for i in range(1, min(len(raw), 400000), 97))) > 200, path
+    stride = w * bpp
+    prev = bytearray(stride)
+    colours = set()
+    for y in range(h):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if kind == 1: line[i] = (line[i] + a) & 255
+            elif kind == 2: line[i] = (line[i] + b) & 255
+            elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[i] = (line[i] + pred) & 255
+        if y % 8 == 0:
+            colours.update(bytes(line[x:x + 3]) for x in range(0, stride, bpp * 8))
+        prev = line
+    assert len(colours) > 200, (path, len(colours))
 PY
 [ $status = 0 ] && echo "portable archive: unpacked, started, logged, drew and saved"
 exit $status
