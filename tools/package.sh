@@ -204,7 +204,11 @@ if [ -f "$windows_build/CMakeCache.txt" ]; then
     wtop=$work/zip/$zip_name
     cmake --install "$windows_build" --prefix "$wtop" >/dev/null
     [ -d "$wtop/app" ] || { echo "package: the Windows install has no app folder" >&2; exit 1; }
-    provenance "$wtop" app/kelvra_provenance.json . zip windows-x86_64 "$windows_build"
+    # The Windows build names its own commit (the same one when both builds
+    # are of this tree).
+    windows_commit=$(sed -n 's/^#define KELVRA_BUILD_COMMIT "\(.*\)"$/\1/p' \
+        "$windows_build/generated/build_commit.h" 2>/dev/null || true)
+    commit=${windows_commit:-$commit} provenance "$wtop" app/kelvra_provenance.json . zip windows-x86_64 "$windows_build"
     settle "$wtop"
     rm -f "$out/$zip_name.zip"
     (cd "$work/zip" && find "$zip_name" -print | sort | zip -X -9 -q -@ "$out/$zip_name.zip")
