@@ -19,6 +19,14 @@ fail() { echo "FAIL: $*"; status=1; }
 work=$(mktemp -d /tmp/kelvra_reproducible_XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
+differing_files() {  # ARCHIVE_A ARCHIVE_B: which files differ, kept for a closer look
+    keep=$(mktemp -d /tmp/kelvra_reproducible_diff_XXXXXX)
+    mkdir -p "$keep/a" "$keep/b"
+    tar -xzf "$1" -C "$keep/a" && tar -xzf "$2" -C "$keep/b"
+    diff -rq "$keep/a" "$keep/b"
+    echo "both unpacked in $keep"
+}
+
 same() {  # DIR_A DIR_B: every package of A equals B's
     found=0
     for a in "$1"/*.deb "$1"/*.tar.gz "$1"/*.zip; do
@@ -26,7 +34,10 @@ same() {  # DIR_A DIR_B: every package of A equals B's
         found=1
         b="$2/$(basename "$a")"
         sha256sum "$a" "$b"
-        cmp -s "$a" "$b" || fail "$(basename "$a") differs between the two makes"
+        if ! cmp -s "$a" "$b"; then
+            fail "$(basename "$a") differs between the two makes"
+            case $a in *.tar.gz) differing_files "$a" "$b" ;; esac
+        fi
     done
     [ $found = 1 ] || fail "no packages in $1"
 }
