@@ -43,11 +43,13 @@ same() {  # DIR_A DIR_B: every package of A equals B's
 }
 
 if [ -n "${KELVRA_PACKAGE_FULL:-}" ]; then
+    # One commit for both, even if the tree moves on while they build.
+    head=$(git -C "$src" rev-parse HEAD) || exit 1
     for side in one "two/deeper"; do
         dir="$work/$side/tobrel"
         mkdir -p "$(dirname "$dir")"
         git clone -q --no-hardlinks "$src" "$dir" || exit 1
-        git -C "$dir" checkout -q "$(git -C "$src" rev-parse HEAD)"
+        git -C "$dir" checkout -q "$head"
         # The fonts come from tools/setup.sh, not from git.
         mkdir -p "$dir/assets/fonts" && cp "$src"/assets/fonts/*.ttf "$dir/assets/fonts/"
         start=$(date +%s)
