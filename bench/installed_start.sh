@@ -7,14 +7,14 @@
 #   bare       the build's executable without the settings
 #
 #   bench/installed_start.sh [BUILD_DIR] [ROUNDS] [INSTALLED_COMMAND]
-#   (defaults: build, 7, /usr/games/tobrel-raroz)
+#   (defaults: build, 9, /usr/games/tobrel-raroz)
 #
 # Under Xvfb with openbox when installed, on the software renderer. Prints
 # every run and the medians in milliseconds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-rounds=${2:-7}
+rounds=${2:-9}
 installed=${3:-/usr/games/tobrel-raroz}
 game=$build/runtime/tobrel_raroz
 for f in "$game" "$installed"; do [ -x "$f" ] || { echo "missing $f" >&2; exit 2; }; done
@@ -31,8 +31,12 @@ one() {  # how: prints milliseconds
     esac | sed -n 's/^median \([0-9]*\) ms.*/\1/p'
 }
 declare -A all
+# The order turns every round: a start right after another one can find the
+# memory that one freed still being put back together (huge pages), so no
+# variant always comes first or after the same one.
+orders=("installed play.sh bare" "play.sh bare installed" "bare installed play.sh")
 for ((r = 1; r <= rounds; r++)); do
-    for how in installed play.sh bare; do
+    for how in ${orders[$(( (r - 1) % 3 ))]}; do
         ms=$(one $how)
         all[$how]="${all[$how]:-} $ms"
         echo "round $r $how: $ms ms"
