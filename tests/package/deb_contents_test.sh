@@ -89,6 +89,18 @@ echo "# changed" >>"$scratch/usr/games/tobrel-raroz"
 out=$("$scratch/usr/lib/tobrel-raroz/kelvra_replay" check-package)
 [ $? = 1 ] && echo "$out" | grep -qx 'changed: usr/games/tobrel-raroz' || { echo "$out"; fail "check-package missed a changed file"; }
 cp "$work/launcher" "$scratch/usr/games/tobrel-raroz"
+# A removed file is found; a manifest that points outside its files root, or
+# none at all, is refused.
+mv "$scratch/usr/share/doc/tobrel-raroz/copyright" "$work/copyright"
+out=$("$scratch/usr/lib/tobrel-raroz/kelvra_replay" check-package)
+[ $? = 1 ] && echo "$out" | grep -qx 'missing: usr/share/doc/tobrel-raroz/copyright' ||
+    { echo "$out"; fail "check-package missed a removed file"; }
+mv "$work/copyright" "$scratch/usr/share/doc/tobrel-raroz/copyright"
+sed 's|"path":"usr/games/tobrel-raroz"|"path":"../../etc/passwd"|' "$manifest" >"$work/escaping.json"
+"$scratch/usr/lib/tobrel-raroz/kelvra_replay" check-package "$work/escaping.json" >/dev/null
+[ $? = 2 ] || fail "check-package followed a path out of the package"
+"$scratch/usr/lib/tobrel-raroz/kelvra_replay" check-package "$work/none.json" >/dev/null
+[ $? = 2 ] || fail "check-package accepted a missing manifest"
 
 # Dependencies from the binaries; the carried SDL is not one of them.
 depends=$(sed -n 's/^Depends: //p' "$work/control/control")
