@@ -95,7 +95,8 @@ target_compile_options(kelvra_guest_desync_step PRIVATE ${KELVRA_WARNINGS} ${KEL
 target_compile_definitions(kelvra_guest_desync_step PRIVATE KELVRA_TEST_DESYNC)
 set_target_properties(kelvra_guest_desync_step PROPERTIES POSITION_INDEPENDENT_CODE ON)
 kelvra_uses_state_slots(kelvra_guest_desync_step)
-add_executable(kelvra_replay_desync ${CMAKE_SOURCE_DIR}/tools/replay_tool.cpp ${CMAKE_SOURCE_DIR}/tools/state_snapshot_file.cpp ${CMAKE_SOURCE_DIR}/runtime/replay_import.cpp
+add_executable(kelvra_replay_desync ${CMAKE_SOURCE_DIR}/tools/replay_tool.cpp ${CMAKE_SOURCE_DIR}/tools/package_check.cpp
+  ${CMAKE_SOURCE_DIR}/tools/state_snapshot_file.cpp ${CMAKE_SOURCE_DIR}/runtime/replay_import.cpp
   "$<FILTER:$<TARGET_OBJECTS:kelvra_guest>,EXCLUDE,/sim/sim\\.cpp\\.o$>"
   $<TARGET_OBJECTS:kelvra_guest_desync_step>)
 target_include_directories(kelvra_replay_desync PRIVATE $<TARGET_PROPERTY:kelvra_guest,INCLUDE_DIRECTORIES>
@@ -103,7 +104,7 @@ target_include_directories(kelvra_replay_desync PRIVATE $<TARGET_PROPERTY:kelvra
 target_link_libraries(kelvra_replay_desync PRIVATE kelvra_verify_core)
 target_compile_options(kelvra_replay_desync PRIVATE ${KELVRA_WARNINGS})
 kelvra_uses_state_slots(kelvra_replay_desync)
-add_dependencies(kelvra_replay_desync kelvra_guest)
+add_dependencies(kelvra_replay_desync kelvra_guest kelvra_build_commit)
 
 # Recordings with a state sidecar verified by the desynchronised build: the
 # report names the slots that differ; a sidecar of another build, a
