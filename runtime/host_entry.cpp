@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "build_commit.h"
 #include "divergence_report.h"
 #include "gfx_hooks.h"
 #include "host_report.h"
@@ -129,7 +130,7 @@ int host_entry_run(int argc, char** argv, const GuestEntries* entries, const Hos
         return -1;
     }
     SDL_Log("Kelvra provenance: %s tag=%s commit=%s renderer=gfx_cmd schema=7", "production-monolith", "direct-bound",
-            "unknown");
+            KELVRA_BUILD_COMMIT);
 
     HostConfig config{};
     config.width = 1280;

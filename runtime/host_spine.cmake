@@ -28,6 +28,9 @@ add_library(kelvra_host_runtime STATIC
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_fit.cpp)
 target_include_directories(kelvra_host_runtime PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+# The start line names the build's commit (generated/build_commit.h).
+target_include_directories(kelvra_host_runtime PRIVATE ${KELVRA_GENERATED_DIR})
+add_dependencies(kelvra_host_runtime kelvra_build_commit)
 # Graphics (runtime/gfx) draws the frames on the renderer the window layer
 # made; the window layer destroys the renderer and window after graphics has
 # shut down.

@@ -36,7 +36,9 @@ target_compile_definitions(kelvra_host_tests PRIVATE
   KELVRA_GAME_EXE="$<TARGET_FILE:tobrel_raroz>"
   KELVRA_PROBE_EXE="$<TARGET_FILE:kelvra_host_probe>"
   KELVRA_REPLAY_TOOL="$<TARGET_FILE:kelvra_replay>")
-add_dependencies(kelvra_host_tests tobrel_raroz kelvra_host_probe kelvra_replay)
+add_dependencies(kelvra_host_tests tobrel_raroz kelvra_host_probe kelvra_replay kelvra_build_commit)
+# The start line's commit (generated/build_commit.h).
+target_include_directories(kelvra_host_tests PRIVATE ${KELVRA_GENERATED_DIR})
 kelvra_uses_state_slots(kelvra_host_tests)
 gtest_discover_tests(kelvra_host_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "SDL_VIDEO_DRIVER=dummy;SDL_AUDIO_DRIVER=dummy")
@@ -94,7 +96,8 @@ target_compile_options(kelvra_guest_desync_step PRIVATE ${KELVRA_WARNINGS} ${KEL
 target_compile_definitions(kelvra_guest_desync_step PRIVATE KELVRA_TEST_DESYNC)
 set_target_properties(kelvra_guest_desync_step PROPERTIES POSITION_INDEPENDENT_CODE ON)
 kelvra_uses_state_slots(kelvra_guest_desync_step)
-add_executable(kelvra_replay_desync ${CMAKE_SOURCE_DIR}/tools/replay_tool.cpp ${CMAKE_SOURCE_DIR}/tools/state_snapshot_file.cpp ${CMAKE_SOURCE_DIR}/runtime/replay_import.cpp
+add_executable(kelvra_replay_desync ${CMAKE_SOURCE_DIR}/tools/replay_tool.cpp ${CMAKE_SOURCE_DIR}/tools/package_check.cpp
+  ${CMAKE_SOURCE_DIR}/tools/state_snapshot_file.cpp ${CMAKE_SOURCE_DIR}/runtime/replay_import.cpp
   "$<FILTER:$<TARGET_OBJECTS:kelvra_guest>,EXCLUDE,/sim/sim\\.cpp\\.o$>"
   $<TARGET_OBJECTS:kelvra_guest_desync_step>)
 target_include_directories(kelvra_replay_desync PRIVATE $<TARGET_PROPERTY:kelvra_guest,INCLUDE_DIRECTORIES>
@@ -102,7 +105,7 @@ target_include_directories(kelvra_replay_desync PRIVATE $<TARGET_PROPERTY:kelvra
 target_link_libraries(kelvra_replay_desync PRIVATE kelvra_verify_core)
 target_compile_options(kelvra_replay_desync PRIVATE ${KELVRA_WARNINGS})
 kelvra_uses_state_slots(kelvra_replay_desync)
-add_dependencies(kelvra_replay_desync kelvra_guest)
+add_dependencies(kelvra_replay_desync kelvra_guest kelvra_build_commit)
 
 # Recordings with a state sidecar verified by the desynchronised build: the
 # report names the slots that differ; a sidecar of another build, a

@@ -22,6 +22,13 @@
 //       from the state sidecar at PATH (default FILE.snapshots), or a line
 //       says how to record one.
 //
+//   kelvra_replay check-package [MANIFEST]
+//       Checks an installed package against its provenance manifest
+//       (default: app/kelvra_provenance.json beside this program): every
+//       listed file must be there with its size and SHA-256. Exits 0 when
+//       all match, 1 when some are missing or changed, 2 when the manifest
+//       cannot be read.
+//
 // The asset root (fonts for the guest's text widths, images for its sprite
 // requests) is the folder "app" beside the executable when there is one,
 // else the working directory, as for the game.
@@ -36,9 +43,11 @@
 #include <string>
 #include <vector>
 
+#include "build_commit.h"
 #include "divergence_report.h"
 #include "file_system.h"
 #include "headless_run.h"
+#include "package_check.h"
 #include "replay_import.h"
 #include "replay_usage.h"
 #include "state_snapshot_file.h"
@@ -148,7 +157,7 @@ int verify(int argc, char** argv) {
     const std::string root = asset_root();
     verify_set_asset_root(root.c_str());
     log_line("Kelvra provenance: %s tag=%s commit=%s renderer=gfx_cmd schema=7", "production-monolith",
-             "direct-bound", "unknown");
+             "direct-bound", KELVRA_BUILD_COMMIT);
 
     HeadlessOutcome run = headless_run(HeadlessConfig{&kelvra_guest_entries, replay.bytes, replay.length});
     // The opened replay keeps what it needs of the file.
@@ -174,5 +183,9 @@ int main(int argc, char** argv) {
         return run_session(argv);
     }
     if (argc >= 2 && std::strcmp(argv[1], "verify") == 0) return verify(argc, argv);
+    if ((argc == 2 || argc == 3) && std::strcmp(argv[1], "check-package") == 0) {
+        const std::string beside = executable_folder() + "app/kelvra_provenance.json";
+        return package_check(argc == 3 ? argv[2] : beside.c_str(), stdout);
+    }
     return replay_tool_usage();
 }

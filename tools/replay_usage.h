@@ -10,6 +10,7 @@ inline int replay_tool_usage() {
                  "usage: kelvra_replay record --ticks N --out FILE [--script FILE] [--code SAVE_CODE] "
                  "[--state-out FILE] [--sidecar PATH]\n"
                  "       kelvra_replay run --ticks N [--script FILE] [--code SAVE_CODE] [--state-out FILE]\n"
-                 "       kelvra_replay verify FILE [--state-out FILE] [--sidecar PATH]\n");
+                 "       kelvra_replay verify FILE [--state-out FILE] [--sidecar PATH]\n"
+                 "       kelvra_replay check-package [MANIFEST]\n");
     return 2;
 }

@@ -14,6 +14,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import gerbil  # noqa: E402
+import icon  # noqa: E402
 import toys  # noqa: E402
 import props  # noqa: E402
 import ui_art  # noqa: E402
@@ -67,6 +68,11 @@ def main():
         doc = Doc(w, h)
         fn(doc)
         write(os.path.join(UI_DIR, name + '.svg'), doc)
+    # The desktop icon: not loaded by the game; the release packages render
+    # it at every icon size (tools/package.sh).
+    doc = Doc(icon.SIZE, icon.SIZE)
+    icon.icon(doc)
+    write(os.path.join(SVG_DIR, 'icon.svg'), doc)
     with open(os.path.join(SVG_DIR, 'bake.txt'), 'w', newline='\n') as f:
         for name, w, h in BAKED:
             f.write('%s %d %d\n' % (name, w, h))

@@ -19,8 +19,13 @@
 #include <vector>
 
 #include "../../temp_dir.h"
+#include "build_commit.h"
 
 namespace {
+
+// The start line names the commit the build was made from.
+const std::string kProvenanceLine = std::string("Kelvra provenance: production-monolith tag=direct-bound commit=") +
+                                    KELVRA_BUILD_COMMIT + " renderer=gfx_cmd schema=7";
 
 struct Outcome {
     int exit_code;  // as the shell sees it: 0..255
@@ -195,7 +200,7 @@ TEST(HostProcess, ReplayRejectedWhileParsing) {
     EXPECT_EQ(o.exit_code, kExitMinusOne);
     const std::vector<std::string> lines = kelvra_lines(o.output);
     ASSERT_EQ(lines.size(), 5u) << o.output;
-    EXPECT_EQ(lines[0], "Kelvra provenance: production-monolith tag=direct-bound commit=unknown renderer=gfx_cmd schema=7");
+    EXPECT_EQ(lines[0], kProvenanceLine);
     EXPECT_EQ(lines[1], "Kelvra mobile initialization stopped with status -1");
     EXPECT_EQ(lines[2], "Kelvra mobile loop stopped with status -1");
     EXPECT_EQ(lines[3].rfind("Kelvra replay receipt: code=invalid_json tick=0 interval_start=0 verified=0 completed=0 "
@@ -213,7 +218,7 @@ TEST(HostProcess, LiveRunStartsAndStopsInOrder) {
     EXPECT_EQ(o.exit_code, 0) << o.output;
     const std::vector<std::string> lines = kelvra_lines(o.output);
     ASSERT_GE(lines.size(), 6u) << o.output;
-    EXPECT_EQ(lines[0], "Kelvra provenance: production-monolith tag=direct-bound commit=unknown renderer=gfx_cmd schema=7");
+    EXPECT_EQ(lines[0], kProvenanceLine);
     EXPECT_EQ(lines[1].rfind("Kelvra graphics initialized (SDL renderer): 1280x720 name=", 0), 0u) << lines[1];
     EXPECT_EQ(lines[2], "Kelvra display metrics: logical=1280x720 native=1280x720 drawable=1280x720 scale=1.000 "
                         "display_scale=1.000 display_generation=1 density_generation=1");

@@ -16,6 +16,10 @@ if [ -z "${KELVRA_IN_XVFB:-}" ]; then
     KELVRA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
 fi
 
+# The commit the build names in its start line.
+commit=$(sed -n 's/^#define KELVRA_BUILD_COMMIT "\(.*\)"$/\1/p' "$(dirname "$game")/../generated/build_commit.h")
+[ -n "$commit" ] || { echo "FAIL: no build_commit.h beside $game"; exit 1; }
+
 work=$(mktemp -d /tmp/kelvra_x11_XXXXXX)
 # The run's directory goes however the script ends, also when it is stopped.
 trap 'rm -rf "$work"' EXIT
@@ -114,7 +118,7 @@ run_and_stop() {  # name, how to stop: escape | close
         echo "FAIL: $1 exited with $code"
         fail=1
     fi
-    expect_line "$log" "Kelvra provenance: production-monolith tag=direct-bound commit=unknown renderer=gfx_cmd schema=7"
+    expect_line "$log" "Kelvra provenance: production-monolith tag=direct-bound commit=$commit renderer=gfx_cmd schema=7"
     expect_prefix "$log" "Kelvra graphics initialized (SDL renderer): 1280x720 name="
     expect_prefix "$log" "Kelvra display metrics: logical=1280x720 "
     expect_prefix "$log" "Kelvra window presentation: mode=windowed logical=2000x900 "
