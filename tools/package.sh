@@ -11,7 +11,9 @@
 #                        configured as a Release build when it does not exist)
 #   --no-build           package what DIR holds, without building
 #   --out DIR            where the packages go (default dist)
-#   --windows-build DIR  the Windows build folder (default build-win); its
+#   --windows-build DIR  the Windows build folder (default build-win; without
+#                        --no-build it is configured and built when
+#                        tools/setup.sh has prepared the Windows build); its
 #                        `cmake --install` gives the zip's folder
 #
 # The packages are the same bytes wherever and whenever they are made from
@@ -53,6 +55,17 @@ if [ "$do_build" = 1 ]; then
             -DKELVRA_BUILD_BENCH=OFF >/dev/null
     fi
     cmake --build "$build" -j"${KELVRA_JOBS:-2}" --target "${programs[@]}" kelvra_art_bake
+    # The Windows build too, when tools/setup.sh has prepared its compilers
+    # and libraries (the mingw-w64 cross build).
+    if grep -qs KELVRA_WINDOWS_DEPS_PREFIX "$root/.local/deps.cmake" &&
+        command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+        if [ ! -f "$windows_build/CMakeCache.txt" ]; then
+            cmake -S "$root" -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+                -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" -DKELVRA_BUILD_TESTS=OFF \
+                -DKELVRA_BUILD_BENCH=OFF >/dev/null
+        fi
+        cmake --build "$windows_build" -j"${KELVRA_JOBS:-2}" --target tobrel_raroz kelvra_replay kelvra_state
+    fi
 fi
 build=$(cd "$build" && pwd)
 commit=$(sed -n 's/^#define KELVRA_BUILD_COMMIT "\(.*\)"$/\1/p' "$build/generated/build_commit.h")

@@ -55,13 +55,28 @@ if ! cmake --build "$build" -j"$jobs" --target tobrel_raroz kelvra_replay kelvra
     exit 1
 fi
 stage "built"
-folder="$work/stage/Tobrel Raroz"
-rm -rf "$work/stage"
-cmake --install "$build" --prefix "$folder" >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; exit 1; }
+# The player's zip, made as a release makes it (tools/package.sh, which also
+# packages the native build it is given), unpacked into a folder whose path
+# has spaces: the rest of the test runs the game from there.
+native_build=$(cd "$(dirname "$game")/.." && pwd)
+rm -rf "$work/dist" "$work/stage"
+if ! bash "$src/tools/package.sh" --no-build --build "$native_build" --windows-build "$build" --out "$work/dist" \
+    >"$work/package.log" 2>&1; then
+    tail -20 "$work/package.log" >&2
+    echo "FAIL: tools/package.sh could not make the Windows zip" >&2
+    exit 1
+fi
+zip_file=$(ls "$work"/dist/tobrel-raroz-*-windows-x86_64.zip 2>/dev/null | head -n 1)
+[ -n "$zip_file" ] || { echo "FAIL: tools/package.sh made no Windows zip" >&2; exit 1; }
+mkdir -p "$work/stage/My Games"
+python3 -m zipfile -e "$zip_file" "$work/stage/My Games/" || { echo "FAIL: the zip does not unpack" >&2; exit 1; }
+folder="$work/stage/My Games/$(basename "$zip_file" .zip)"
 for f in tobrel_raroz.exe kelvra_replay.exe kelvra_state.exe SDL3.dll SDL3_image.dll \
-    app/assets/fonts/VarelaRound-Regular.ttf; do
-    [ -f "$folder/$f" ] || fail "the installed folder lacks $f"
+    app/assets/fonts/VarelaRound-Regular.ttf app/kelvra_provenance.json; do
+    [ -f "$folder/$f" ] || fail "the unpacked zip lacks $f"
 done
+windows_commit=$(sed -n 's/^#define KELVRA_BUILD_COMMIT "\(.*\)"$/\1/p' "$build/generated/build_commit.h")
+echo "zip: $(basename "$zip_file"), $(stat -c %s "$zip_file") bytes, commit $windows_commit"
 # The test programs beside the DLLs they need.
 bin="$work/bin"
 mkdir -p "$bin"
@@ -185,7 +200,11 @@ for _ in $(seq 120); do
     sleep 0.5
 done
 [ -n "$id" ] || fail "the Windows game showed no window titled Tobrel Raroz"
-grep -q "Kelvra package provenance\|Kelvra graphics initialized" "$work/live.log" || true
+# The unpacked game names its build's commit and logs the zip's manifest.
+grep -q "^Kelvra provenance: .* commit=$windows_commit " "$work/live.log" ||
+    fail "the start line does not name commit $windows_commit: $(grep -m1 '^Kelvra provenance:' "$work/live.log")"
+grep -q "^Kelvra package provenance: path=.*kelvra_provenance.json manifest={.*\"commit\": *\"$windows_commit\"" \
+    "$work/live.log" || fail "no provenance line with the zip's manifest: $(grep -m1 'package provenance' "$work/live.log" | cut -c1-200)"
 sleep 5
 if [ -n "$id" ]; then
     xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id" >/dev/null 2>&1
