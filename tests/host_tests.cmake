@@ -3,34 +3,37 @@
 
 # A test-only executable: the real host entry with the real guest, except
 # that KELVRA_PROBE_STAGE=main|tick|render makes that entry return 7.
-add_executable(kelvra_host_probe runtime/host/host_probe_main.cpp)
+add_executable(kelvra_host_probe runtime/entry/host_probe_main.cpp)
 target_link_libraries(kelvra_host_probe PRIVATE kelvra_guest kelvra_host_runtime)
 target_compile_options(kelvra_host_probe PRIVATE ${KELVRA_WARNINGS})
 kelvra_uses_state_slots(kelvra_host_probe)
 
 add_executable(kelvra_host_tests
   app/frame_unpack_test.cpp
-  runtime/host/asset_paths_test.cpp
-  runtime/host/display_math_test.cpp
-  runtime/host/event_pump_test.cpp
-  runtime/host/host_process_test.cpp
-  runtime/host/host_report_test.cpp
-  runtime/host/host_requests_test.cpp
-  runtime/host/input_events_test.cpp
-  runtime/host/window_fit_test.cpp
-  runtime/host/pacing_test.cpp
-  runtime/host/provenance_test.cpp
-  runtime/host/replay_import_test.cpp
-  runtime/host/replay_process_test.cpp
-  runtime/host/runtime_driver_test.cpp
-  runtime/host/storage_path_length_test.cpp
-  runtime/host/storage_process_test.cpp
-  runtime/host/storage_test.cpp
-  runtime/host/window_test.cpp
+  runtime/assets/asset_paths_test.cpp
+  runtime/video/display_math_test.cpp
+  runtime/events/event_pump_test.cpp
+  runtime/entry/host_process_test.cpp
+  runtime/entry/host_report_test.cpp
+  runtime/entry/host_requests_test.cpp
+  runtime/events/input_events_test.cpp
+  runtime/video/window_fit_test.cpp
+  runtime/entry/pacing_test.cpp
+  runtime/assets/provenance_test.cpp
+  runtime/replay/replay_import_test.cpp
+  runtime/replay/replay_process_test.cpp
+  runtime/entry/runtime_driver_test.cpp
+  runtime/storage/storage_path_length_test.cpp
+  runtime/storage/storage_process_test.cpp
+  runtime/storage/storage_test.cpp
+  runtime/video/window_test.cpp
   runtime/platform/platform_files_test.cpp
   runtime/gfx/font_process_test.cpp
   tools/replay_tool_test.cpp)
 target_link_libraries(kelvra_host_tests PRIVATE kelvra_guest kelvra_host_runtime GTest::gtest_main)
+# The Windows device-name rules are plain string logic, tested here too.
+target_sources(kelvra_host_tests PRIVATE ${CMAKE_SOURCE_DIR}/runtime/platform/windows/windows_device_names.cpp)
+target_include_directories(kelvra_host_tests PRIVATE ${CMAKE_SOURCE_DIR}/runtime/platform/windows)
 target_compile_options(kelvra_host_tests PRIVATE ${KELVRA_WARNINGS})
 target_compile_definitions(kelvra_host_tests PRIVATE
   KELVRA_GAME_EXE="$<TARGET_FILE:tobrel_raroz>"
@@ -46,27 +49,27 @@ gtest_discover_tests(kelvra_host_tests DISCOVERY_TIMEOUT 60
 # The game under a real X server, driven by xdotool; skipped without them.
 find_package(X11)
 if(X11_FOUND)
-  add_executable(kelvra_x11_close_window runtime/host/x11_close_window.cpp)
+  add_executable(kelvra_x11_close_window runtime/entry/x11_close_window.cpp)
   target_link_libraries(kelvra_x11_close_window PRIVATE X11::X11)
   set(KELVRA_X11_CLOSE $<TARGET_FILE:kelvra_x11_close_window>)
 else()
   set(KELVRA_X11_CLOSE "")
 endif()
 add_test(NAME host_x11_end_to_end
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/runtime/host/host_x11_test.sh $<TARGET_FILE:tobrel_raroz>
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/runtime/entry/host_x11_test.sh $<TARGET_FILE:tobrel_raroz>
           $<TARGET_FILE:kelvra_host_probe> "${KELVRA_X11_CLOSE}")
 set_tests_properties(host_x11_end_to_end PROPERTIES LABELS x11 SKIP_RETURN_CODE 77 TIMEOUT 120)
 
 # Presentation under a real window manager: Xvfb with openbox, started by
 # the script; skipped when either is missing.
 if(X11_FOUND)
-  add_executable(kelvra_window_manager_tests runtime/host/window_manager_test.cpp runtime/host/x11_window_state.cpp)
+  add_executable(kelvra_window_manager_tests runtime/video/window_manager_test.cpp runtime/video/x11_window_state.cpp)
   target_link_libraries(kelvra_window_manager_tests PRIVATE kelvra_guest kelvra_host_runtime X11::X11
                         GTest::gtest_main)
   target_compile_options(kelvra_window_manager_tests PRIVATE ${KELVRA_WARNINGS})
   kelvra_uses_state_slots(kelvra_window_manager_tests)
   add_test(NAME host_window_manager
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/runtime/host/window_manager_test.sh
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/runtime/video/window_manager_test.sh
             $<TARGET_FILE:kelvra_window_manager_tests> $<TARGET_FILE:tobrel_raroz>)
   # Serial: window managers answer slowly on a loaded machine, and the window
   # system only waits so long for them.
@@ -75,7 +78,7 @@ endif()
 
 # Saves against SIGKILL: a session that saves on every tick, killed at
 # random moments over a hundred times; the save must always be whole. Slow.
-add_executable(kelvra_save_kill_loop_test runtime/host/save_kill_loop_test.cpp)
+add_executable(kelvra_save_kill_loop_test runtime/storage/save_kill_loop_test.cpp)
 target_link_libraries(kelvra_save_kill_loop_test PRIVATE GTest::gtest_main)
 target_compile_options(kelvra_save_kill_loop_test PRIVATE ${KELVRA_WARNINGS})
 target_compile_definitions(kelvra_save_kill_loop_test PRIVATE KELVRA_PROBE_EXE="$<TARGET_FILE:kelvra_host_probe>")
@@ -97,11 +100,10 @@ target_compile_definitions(kelvra_guest_desync_step PRIVATE KELVRA_TEST_DESYNC)
 set_target_properties(kelvra_guest_desync_step PROPERTIES POSITION_INDEPENDENT_CODE ON)
 kelvra_uses_state_slots(kelvra_guest_desync_step)
 add_executable(kelvra_replay_desync ${CMAKE_SOURCE_DIR}/tools/replay_tool.cpp ${CMAKE_SOURCE_DIR}/tools/package_check.cpp
-  ${CMAKE_SOURCE_DIR}/tools/state_snapshot_file.cpp ${CMAKE_SOURCE_DIR}/runtime/replay_import.cpp
+  ${CMAKE_SOURCE_DIR}/tools/state_snapshot_file.cpp
   "$<FILTER:$<TARGET_OBJECTS:kelvra_guest>,EXCLUDE,/sim/sim\\.cpp\\.o$>"
   $<TARGET_OBJECTS:kelvra_guest_desync_step>)
-target_include_directories(kelvra_replay_desync PRIVATE $<TARGET_PROPERTY:kelvra_guest,INCLUDE_DIRECTORIES>
-                           ${CMAKE_SOURCE_DIR}/runtime)
+target_include_directories(kelvra_replay_desync PRIVATE $<TARGET_PROPERTY:kelvra_guest,INCLUDE_DIRECTORIES>)
 target_link_libraries(kelvra_replay_desync PRIVATE kelvra_verify_core)
 target_compile_options(kelvra_replay_desync PRIVATE ${KELVRA_WARNINGS})
 kelvra_uses_state_slots(kelvra_replay_desync)
@@ -118,7 +120,7 @@ add_test(NAME replay_sidecar_divergence
 # One game per save folder: two real games on one folder under Xvfb, the
 # second answered through its message box; skipped without Xvfb or xdotool.
 add_test(NAME save_folder_lock
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/runtime/host/save_folder_lock_test.sh $<TARGET_FILE:tobrel_raroz>
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/runtime/storage/save_folder_lock_test.sh $<TARGET_FILE:tobrel_raroz>
           $<TARGET_FILE:kelvra_host_probe>)
 set_tests_properties(save_folder_lock PROPERTIES LABELS "x11;slow" SKIP_RETURN_CODE 77 TIMEOUT 300 RUN_SERIAL TRUE)
 
@@ -126,9 +128,9 @@ set_tests_properties(save_folder_lock PROPERTIES LABELS "x11;slow" SKIP_RETURN_C
 # scale-2 output) with SDL's own choice of video driver; skipped only when
 # weston is missing or cannot start.
 add_test(NAME host_wayland_session
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/runtime/host/wayland_session_test.sh $<TARGET_FILE:tobrel_raroz>)
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/runtime/video/wayland_session_test.sh $<TARGET_FILE:tobrel_raroz>)
 set_tests_properties(host_wayland_session PROPERTIES LABELS "wayland;slow" SKIP_RETURN_CODE 77 TIMEOUT 180)
-add_executable(kelvra_video_driver_tests runtime/host/video_drivers_test.cpp)
+add_executable(kelvra_video_driver_tests runtime/video/video_drivers_test.cpp)
 find_package(SDL3 CONFIG REQUIRED)
 target_link_libraries(kelvra_video_driver_tests PRIVATE SDL3::SDL3 GTest::gtest_main)
 target_compile_options(kelvra_video_driver_tests PRIVATE ${KELVRA_WARNINGS})

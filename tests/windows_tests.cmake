@@ -9,5 +9,6 @@ add_executable(kelvra_windows_tests
   runtime/replay/json_text_test.cpp
   app/game/save_code_test.cpp)
 target_link_libraries(kelvra_windows_tests PRIVATE kelvra_guest kelvra_host_runtime GTest::gtest_main)
+target_include_directories(kelvra_windows_tests PRIVATE ${CMAKE_SOURCE_DIR}/runtime/platform/windows)
 target_compile_options(kelvra_windows_tests PRIVATE ${KELVRA_WARNINGS})
 kelvra_uses_state_slots(kelvra_windows_tests)

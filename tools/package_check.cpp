@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "file_system.h"
 #include "sha256.h"
 
 namespace {
@@ -16,37 +17,37 @@ constexpr size_t kManifestMax = 1048576;  // the game logs manifests up to this 
 constexpr size_t kChunk = 1 << 16;
 
 bool read_text(const char* path, std::string* text) {
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
-    text->clear();
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text->size() <= kManifestMax) {
-        text->append(buffer, n);
-    }
-    const bool ok = std::ferror(file) == 0 && text->size() <= kManifestMax;
-    std::fclose(file);
-    return ok;
+    std::vector<uint8_t> bytes;
+    if (!fs_read_file(path, kManifestMax, &bytes).ok()) return false;
+    text->assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return true;
 }
 
 // The file's size and SHA-256; false when it cannot be read.
-bool digest_file(const std::filesystem::path& path, uint64_t* size, char hex[kSha256HexLength + 1]) {
-    FILE* file = std::fopen(path.string().c_str(), "rb");
-    if (file == nullptr) return false;
+bool digest_file(const std::string& path, uint64_t* size, char hex[kSha256HexLength + 1]) {
+    FsFile file;
+    if (!fs_open_for_reading(path.c_str(), &file).ok()) return false;
+    if (!fs_file_is_regular(file, nullptr)) {
+        fs_close(&file);
+        return false;
+    }
+    fs_set_blocking(file);
     Sha256 hash{};
     if (!sha256_begin(&hash)) {
-        std::fclose(file);
+        fs_close(&file);
         return false;
     }
     std::vector<unsigned char> buffer(kChunk);
     *size = 0;
-    size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+    FsResult read;
+    for (;;) {
+        size_t n = 0;
+        read = fs_read_at(file, *size, buffer.data(), buffer.size(), &n);
+        if (!read.ok() || n == 0) break;
         sha256_update(&hash, buffer.data(), n);
         *size += n;
     }
-    const bool read_ok = std::ferror(file) == 0;
-    std::fclose(file);
+    const bool read_ok = read.ok() && fs_close(&file).ok();
     if (!read_ok) {
         sha256_abandon(&hash);
         return false;
@@ -79,8 +80,11 @@ int package_check(const char* manifest_path, FILE* out) {
         cJSON_Delete(root);
         return 2;
     }
-    const std::filesystem::path base =
-        std::filesystem::path(manifest_path).parent_path() / std::filesystem::path(files_root->valuestring);
+    // UTF-8 paths joined as text: the platform layer takes them as they are.
+    const std::string manifest = manifest_path;
+    const size_t slash = manifest.find_last_of("/\\");
+    const std::string base =
+        (slash == std::string::npos ? std::string() : manifest.substr(0, slash + 1)) + files_root->valuestring + "/";
     int checked = 0;
     int bad = 0;
     const cJSON* entry = nullptr;
@@ -97,7 +101,7 @@ int package_check(const char* manifest_path, FILE* out) {
         uint64_t actual_size = 0;
         char actual[kSha256HexLength + 1];
         ++checked;
-        if (!digest_file(base / path->valuestring, &actual_size, actual)) {
+        if (!digest_file(base + path->valuestring, &actual_size, actual)) {
             std::fprintf(out, "missing: %s\n", path->valuestring);
             ++bad;
         } else if (static_cast<double>(actual_size) != size->valuedouble || std::strcmp(actual, sha->valuestring) != 0) {

@@ -20,7 +20,6 @@
 //
 // Frames are validated but not drawn: the software renderer would spend most
 // of the run filling pixels nobody looks at.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #define SDL_MAIN_HANDLED
@@ -37,6 +36,8 @@
 
 #include "bot/bot_player.h"
 #include "bot/bot_view.h"
+#include "checked_paths.h"
+#include "file_system.h"
 #include "frame_record.h"
 #include "gfx_submit.h"
 #include "host_entry.h"
@@ -173,23 +174,12 @@ void bot_lanes(int32_t* i32, float* f32, void* context) {
     previous_y = y;
 }
 
-void headless_environment() {
-    unsetenv("KELVRA_REPLAY_PATH");
-    unsetenv("KELVRA_REPLAY_IMPORT_ERROR");
-    setenv("SDL_VIDEO_DRIVER", "dummy", 0);
-    setenv("KELVRA_AUDIO", "0", 0);  // unpaced ticks: no sound
-    setenv("SDL_RENDER_DRIVER", "software", 0);
-    gfx_set_drawing(false);
-}
-
 bool write_state_snapshot(const std::string& path) {
     const int32_t size = kelvra_replay_state_snapshot_size();
     std::vector<uint8_t> bytes(static_cast<size_t>(size > 0 ? size : 0));
     if (size <= 0 || kelvra_replay_state_snapshot_write(bytes.data(), bytes.size()) != size) return false;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && written;
+    std::string why;
+    return checked_write_file(path.c_str(), bytes.data(), bytes.size(), &why);
 }
 
 int play(int argc, char** argv) {
@@ -232,7 +222,7 @@ int play(int argc, char** argv) {
     setenv("XDG_DATA_HOME", home, 1);
     std::filesystem::remove(out);
     setenv("KELVRA_RECORD_REPLAY", out, 1);
-    headless_environment();
+    host_entry_headless_environment();
 
     static Session session{};
     session.player = bot_player_create(static_cast<uint32_t>(seed), wander);
@@ -265,8 +255,7 @@ int play(int argc, char** argv) {
                     session.fastest_chunk_ms, session.slowest_chunk_ms);
     }
     bot_player_destroy(session.player);
-    struct stat info;
-    const bool recorded = stat(out, &info) == 0;
+    const bool recorded = fs_kind(out, true, nullptr) == FsKind::kRegular;
     if (!recorded) std::fprintf(stderr, "kelvra_bot: no recording was written to %s\n", out);
     if (!session.finished) {
         if (!session.stalled) std::printf("kelvra_bot: ran out of ticks before the last goal\n");
@@ -281,7 +270,7 @@ int play(int argc, char** argv) {
 
 int verify(int argc, char** argv) {
     if (argc != 3) return usage();
-    headless_environment();
+    host_entry_headless_environment();
     char name[] = "kelvra_bot";
     char flag[] = "--replay";
     char* run_argv[] = {name, flag, argv[2], nullptr};

@@ -72,6 +72,8 @@ namespace {
 constexpr size_t kRecordPathMax = 1024;
 
 constexpr int32_t kScriptPointers = 8;
+// A script is a few lines a tick at most; a bigger file is not one.
+constexpr uint64_t kScriptMaxBytes = uint64_t{64} << 20;
 
 struct ScriptEvent {
     uint64_t tick;
@@ -171,22 +173,28 @@ bool parse_script(const char* path, std::vector<ScriptEvent>* events) {
     // Only a regular file: a FIFO would hold the tool for ever and a
     // directory would read as a script without events.
     std::string why;
-    const int fd = checked_open_for_reading(path, &why);
-    FILE* f = fd >= 0 ? fdopen(fd, "r") : nullptr;
-    if (f == nullptr) {
-        if (fd >= 0) {
-            why = std::strerror(errno);
-            close(fd);
-        }
+    FsFile file;
+    std::vector<uint8_t> bytes;
+    if (checked_open_for_reading(path, &file, &why)) {
+        fs_close(&file);
+        const FsResult read = fs_read_file(path, kScriptMaxBytes, &bytes);
+        if (!read.ok()) why = fs_error_text(read);
+    }
+    if (!why.empty()) {
         std::fprintf(stderr, "kelvra_replay: cannot open script %s: %s\n", path, why.c_str());
         return false;
     }
-    char line[512];
+    const std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    size_t at = 0;
     int number = 0;
     bool ok = true;
-    while (ok && std::fgets(line, sizeof line, f) != nullptr) {
+    while (ok && at < text.size()) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
         ++number;
-        const std::vector<std::string> words = words_of(line);
+        std::string mutable_line = line;
+        const std::vector<std::string> words = words_of(mutable_line.data());
         if (words.empty()) continue;  // blank or comment
         ScriptEvent e{};
         ok = parse_event(words, &e) && (events->empty() || e.tick >= events->back().tick);
@@ -200,7 +208,6 @@ bool parse_script(const char* path, std::vector<ScriptEvent>* events) {
             events->push_back(e);
         }
     }
-    std::fclose(f);
     return ok;
 }
 
@@ -284,15 +291,6 @@ void script_lanes(int32_t* i32, float* f32, void* context) {
 // entries and the frame's validation (so the state, the digests and the
 // receipt are those of the game), but the frames are not drawn or
 // presented, which would cost most of the run on the software renderer.
-void headless_environment() {
-    unsetenv("KELVRA_REPLAY_PATH");
-    unsetenv("KELVRA_REPLAY_IMPORT_ERROR");
-    setenv("SDL_VIDEO_DRIVER", "dummy", 0);
-    setenv("KELVRA_AUDIO", "0", 0);  // unpaced ticks: no sound
-    setenv("SDL_RENDER_DRIVER", "software", 0);
-    gfx_set_drawing(false);
-}
-
 bool store_save_code(const std::string& home, const char* code) {
     for (const char* c = code; *c; ++c) {
         if (*c < 32 || *c > 126) {
@@ -303,11 +301,8 @@ bool store_save_code(const std::string& home, const char* code) {
     std::error_code error;
     const std::filesystem::path dir = std::filesystem::path(home) / "KelvraLang" / "tobrel_tower";
     std::filesystem::create_directories(dir, error);
-    FILE* f = std::fopen((dir / "tower.ascii").c_str(), "wb");
-    if (f == nullptr) return false;
-    const size_t length = std::strlen(code);
-    const bool ok = std::fwrite(code, 1, length, f) == length;
-    return std::fclose(f) == 0 && ok;
+    std::string why;
+    return checked_write_file((dir / "tower.ascii").string().c_str(), code, std::strlen(code), &why);
 }
 
 // Whether a recording can be written to `out`, checked before the session
@@ -398,7 +393,7 @@ int scripted_session(int argc, char** argv, bool recording) {
     // The sidecar is the one named here, or none.
     unsetenv("KELVRA_RECORD_SNAPSHOTS");
     session_recording_set_sidecar(sidecar);
-    headless_environment();
+    host_entry_headless_environment();
 
     runtime_set_frame_source(script_lanes, &script);
     char name[] = "kelvra_replay";

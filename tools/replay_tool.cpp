@@ -32,7 +32,6 @@
 // The asset root (fonts for the guest's text widths, images for its sprite
 // requests) is the folder "app" beside the executable when there is one,
 // else the working directory, as for the game.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -94,8 +93,7 @@ const char* stage_name(int32_t stage) {
 // working directory.
 std::string asset_root() {
     const std::string beside = executable_folder() + "app";
-    struct stat info;
-    return !beside.empty() && stat(beside.c_str(), &info) == 0 ? beside : ".";
+    return !beside.empty() && fs_kind(beside.c_str(), true, nullptr) != FsKind::kMissing ? beside : ".";
 }
 
 // The receipt line, and the outcome line unless the replay verified to its

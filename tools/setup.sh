@@ -293,6 +293,40 @@ upstream_of() { # 1:3.2.20+ds-1 -> 3.2.20
   printf '%s\n' "$v" | sed -E 's/[+~](ds|dfsg|repack).*$//'
 }
 
+# Building a cached prefix of dependencies: begun with a log of its own, a
+# fresh prefix and a work folder; each source package fetched into the work
+# folder; each CMake project configured, built and installed; ended with the
+# stamp that marks the prefix complete.
+prefix_build_begin() { # PREFIX LOGFILE
+  MAIN_LOG=$LOG
+  LOG=$2
+  : >"$LOG"
+  rm -rf "$1"
+  WORK=$(mktemp -d "$DEPS_DIR/build.XXXXXX")
+  chmod 755 "$WORK"
+}
+fetch_source() { # PACKAGE VERSION -> prints the unpacked source folder
+  mkdir -p "$WORK/$1"
+  chmod 755 "$WORK/$1"
+  (cd "$WORK/$1" && quiet "apt-get source $1" apt-get -q source --only-source "$1=$2")
+  local src
+  src=$(find "$WORK/$1" -mindepth 1 -maxdepth 1 -type d -print -quit)
+  [ -f "$src/CMakeLists.txt" ] || die "unpacked $1 source not found in $WORK/$1"
+  printf '%s\n' "$src"
+}
+cmake_install_project() { # DESC SOURCE BUILD_DIR CMAKE_ARGS...
+  local desc=$1 src=$2 build=$3
+  shift 3
+  quiet "cmake configure $desc" cmake -S "$src" -B "$build" "$@"
+  quiet "build $desc" cmake --build "$build" --parallel "$JOBS"
+  quiet "install $desc" cmake --install "$build"
+}
+prefix_build_end() { # STAMP CONTENT
+  printf '%s\n' "$2" >"$1"
+  rm -rf "$WORK"
+  LOG=$MAIN_LOG
+}
+
 SDL_SRC_VER=$(src_version libsdl3) || die "source package libsdl3 not found (trixie deb-src missing?)"
 IMG_SRC_VER=$(src_version libsdl3-image) || die "source package libsdl3-image not found"
 SDL_VER=$(upstream_of "$SDL_SRC_VER")
@@ -304,29 +338,17 @@ STAMP_CONTENT="libsdl3=$SDL_SRC_VER libsdl3-image=$IMG_SRC_VER recipe=$SDL_RECIP
 if [ -f "$STAMP" ] && [ "$(cat "$STAMP")" = "$STAMP_CONTENT" ]; then
   say "SDL3 $SDL_VER + SDL3_image $IMG_VER: cached in $PREFIX"
 else
-  MAIN_LOG=$LOG
-  LOG="$DEPS_DIR/build-sdl3-${SDL_VER}_image-${IMG_VER}-r${SDL_RECIPE}.log"  # kept after the build
-  : >"$LOG"
-  say "SDL3 $SDL_VER + SDL3_image $IMG_VER: building into $PREFIX (log: $LOG)"
-  rm -rf "$PREFIX"
-  WORK=$(mktemp -d "$DEPS_DIR/build.XXXXXX")
-  chmod 755 "$WORK"
-  mkdir -p "$WORK/sdl" "$WORK/image"
-  chmod 755 "$WORK/sdl" "$WORK/image"
-
+  say "SDL3 $SDL_VER + SDL3_image $IMG_VER: building into $PREFIX (log: $DEPS_DIR/build-sdl3-${SDL_VER}_image-${IMG_VER}-r${SDL_RECIPE}.log)"
+  prefix_build_begin "$PREFIX" "$DEPS_DIR/build-sdl3-${SDL_VER}_image-${IMG_VER}-r${SDL_RECIPE}.log"  # log kept after the build
   say "  fetching sources (apt-get source)"
-  (cd "$WORK/sdl" && quiet "apt-get source libsdl3" apt-get -q source --only-source "libsdl3=$SDL_SRC_VER")
-  (cd "$WORK/image" && quiet "apt-get source libsdl3-image" apt-get -q source --only-source "libsdl3-image=$IMG_SRC_VER")
-  SDL_SRC=$(find "$WORK/sdl" -mindepth 1 -maxdepth 1 -type d -print -quit)
-  IMG_SRC=$(find "$WORK/image" -mindepth 1 -maxdepth 1 -type d -print -quit)
-  [ -f "$SDL_SRC/CMakeLists.txt" ] || die "unpacked SDL3 source not found in $WORK/sdl"
-  [ -f "$IMG_SRC/CMakeLists.txt" ] || die "unpacked SDL3_image source not found in $WORK/image"
+  SDL_SRC=$(fetch_source libsdl3 "$SDL_SRC_VER")
+  IMG_SRC=$(fetch_source libsdl3-image "$IMG_SRC_VER")
 
   COMMON=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX"
           -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_PREFIX_PATH="$PREFIX")
 
-  say "  configuring SDL3"
-  quiet "cmake configure SDL3" cmake -S "$SDL_SRC" -B "$WORK/sdl-build" "${COMMON[@]}" \
+  say "  building SDL3 (-j$JOBS)"
+  cmake_install_project SDL3 "$SDL_SRC" "$WORK/sdl-build" "${COMMON[@]}" \
     -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST_LIBRARY=ON \
     -DSDL_TESTS=OFF -DSDL_INSTALL_TESTS=OFF -DSDL_EXAMPLES=OFF \
     -DSDL_VIDEO=ON -DSDL_X11=ON -DSDL_OFFSCREEN=ON -DSDL_DUMMYVIDEO=ON \
@@ -337,26 +359,18 @@ else
     -DSDL_AUDIO=ON -DSDL_PIPEWIRE=ON -DSDL_PIPEWIRE_SHARED=ON \
     -DSDL_PULSEAUDIO=ON -DSDL_PULSEAUDIO_SHARED=ON -DSDL_ALSA=ON -DSDL_ALSA_SHARED=ON \
     -DSDL_JACK=OFF -DSDL_SNDIO=OFF -DSDL_OSS=OFF -DSDL_DISKAUDIO=ON -DSDL_DUMMYAUDIO=ON
-  say "  building SDL3 (-j$JOBS)"
-  quiet "build SDL3" cmake --build "$WORK/sdl-build" --parallel "$JOBS"
-  quiet "install SDL3" cmake --install "$WORK/sdl-build"
 
-  say "  configuring SDL3_image"
-  quiet "cmake configure SDL3_image" cmake -S "$IMG_SRC" -B "$WORK/image-build" "${COMMON[@]}" \
+  say "  building SDL3_image (-j$JOBS)"
+  cmake_install_project SDL3_image "$IMG_SRC" "$WORK/image-build" "${COMMON[@]}" \
     -DSDL3_DIR="$PREFIX/lib/cmake/SDL3" -DBUILD_SHARED_LIBS=ON \
     -DSDLIMAGE_VENDORED=OFF -DSDLIMAGE_BACKEND_STB=ON -DSDLIMAGE_DEPS_SHARED=OFF \
     -DSDLIMAGE_SAMPLES=OFF -DSDLIMAGE_TESTS=OFF \
     -DSDLIMAGE_PNG=ON -DSDLIMAGE_JPG=ON \
     -DSDLIMAGE_AVIF=OFF -DSDLIMAGE_JXL=OFF -DSDLIMAGE_TIF=OFF -DSDLIMAGE_WEBP=OFF
-  say "  building SDL3_image (-j$JOBS)"
-  quiet "build SDL3_image" cmake --build "$WORK/image-build" --parallel "$JOBS"
-  quiet "install SDL3_image" cmake --install "$WORK/image-build"
 
   [ -f "$PREFIX/lib/cmake/SDL3/SDL3Config.cmake" ] || die "SDL3 CMake config missing after install"
   [ -f "$PREFIX/lib/cmake/SDL3_image/SDL3_imageConfig.cmake" ] || die "SDL3_image CMake config missing after install"
-  printf '%s\n' "$STAMP_CONTENT" >"$STAMP"
-  rm -rf "$WORK"
-  LOG=$MAIN_LOG
+  prefix_build_end "$STAMP" "$STAMP_CONTENT"
   say "  SDL3 + SDL3_image installed"
 fi
 
@@ -376,22 +390,12 @@ WIN_STAMP_CONTENT="libsdl3=$SDL_SRC_VER libsdl3-image=$IMG_SRC_VER cjson=$CJSON_
 if [ -f "$WIN_STAMP" ] && [ "$(cat "$WIN_STAMP")" = "$WIN_STAMP_CONTENT" ]; then
   say "Windows: SDL3 $SDL_VER, SDL3_image $IMG_VER, cJSON, GoogleTest cached in $WIN_PREFIX"
 else
-  MAIN_LOG=$LOG
-  LOG="$DEPS_DIR/build-mingw64-r${WINDOWS_RECIPE}.log"
-  : >"$LOG"
-  say "Windows: building SDL3 $SDL_VER, SDL3_image $IMG_VER, cJSON, GoogleTest into $WIN_PREFIX (log: $LOG)"
-  rm -rf "$WIN_PREFIX"
-  WORK=$(mktemp -d "$DEPS_DIR/build-win.XXXXXX")
-  chmod 755 "$WORK"
-  mkdir -p "$WORK/sdl" "$WORK/image" "$WORK/cjson"
-  chmod 755 "$WORK/sdl" "$WORK/image" "$WORK/cjson"
+  say "Windows: building SDL3 $SDL_VER, SDL3_image $IMG_VER, cJSON, GoogleTest into $WIN_PREFIX (log: $DEPS_DIR/build-mingw64-r${WINDOWS_RECIPE}.log)"
+  prefix_build_begin "$WIN_PREFIX" "$DEPS_DIR/build-mingw64-r${WINDOWS_RECIPE}.log"
   say "  fetching sources (apt-get source)"
-  (cd "$WORK/sdl" && quiet "apt-get source libsdl3" apt-get -q source --only-source "libsdl3=$SDL_SRC_VER")
-  (cd "$WORK/image" && quiet "apt-get source libsdl3-image" apt-get -q source --only-source "libsdl3-image=$IMG_SRC_VER")
-  (cd "$WORK/cjson" && quiet "apt-get source cjson" apt-get -q source --only-source "cjson=$CJSON_SRC_VER")
-  SDL_SRC=$(find "$WORK/sdl" -mindepth 1 -maxdepth 1 -type d -print -quit)
-  IMG_SRC=$(find "$WORK/image" -mindepth 1 -maxdepth 1 -type d -print -quit)
-  CJSON_SRC=$(find "$WORK/cjson" -mindepth 1 -maxdepth 1 -type d -print -quit)
+  SDL_SRC=$(fetch_source libsdl3 "$SDL_SRC_VER")
+  IMG_SRC=$(fetch_source libsdl3-image "$IMG_SRC_VER")
+  CJSON_SRC=$(fetch_source cjson "$CJSON_SRC_VER")
 
   WIN=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$WIN_PREFIX"
        -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw64.cmake"
@@ -400,40 +404,30 @@ else
   # Vulkan and GPU renderers are left out; the game draws with OpenGL or
   # the software renderer.
   say "  SDL3 for Windows (-j$JOBS)"
-  quiet "cmake configure SDL3 (mingw)" cmake -S "$SDL_SRC" -B "$WORK/sdl-build" "${WIN[@]}" \
+  cmake_install_project "SDL3 (mingw)" "$SDL_SRC" "$WORK/sdl-build" "${WIN[@]}" \
     -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST_LIBRARY=OFF \
     -DSDL_TESTS=OFF -DSDL_INSTALL_TESTS=OFF -DSDL_EXAMPLES=OFF \
     -DSDL_RENDER_D3D=OFF -DSDL_RENDER_D3D11=OFF -DSDL_RENDER_D3D12=OFF -DSDL_GPU=OFF \
     -DSDL_VULKAN=OFF -DSDL_RENDER_VULKAN=OFF -DSDL_OPENGL=ON -DSDL_OPENGLES=ON -DSDL_RENDER=ON
-  quiet "build SDL3 (mingw)" cmake --build "$WORK/sdl-build" --parallel "$JOBS"
-  quiet "install SDL3 (mingw)" cmake --install "$WORK/sdl-build"
 
   say "  SDL3_image for Windows"
-  quiet "cmake configure SDL3_image (mingw)" cmake -S "$IMG_SRC" -B "$WORK/image-build" "${WIN[@]}" \
+  cmake_install_project "SDL3_image (mingw)" "$IMG_SRC" "$WORK/image-build" "${WIN[@]}" \
     -DSDL3_DIR="$WIN_PREFIX/lib/cmake/SDL3" -DBUILD_SHARED_LIBS=ON \
     -DSDLIMAGE_VENDORED=OFF -DSDLIMAGE_BACKEND_STB=ON -DSDLIMAGE_BACKEND_WIC=OFF -DSDLIMAGE_DEPS_SHARED=OFF \
     -DSDLIMAGE_SAMPLES=OFF -DSDLIMAGE_TESTS=OFF \
     -DSDLIMAGE_PNG=ON -DSDLIMAGE_JPG=ON \
     -DSDLIMAGE_AVIF=OFF -DSDLIMAGE_JXL=OFF -DSDLIMAGE_TIF=OFF -DSDLIMAGE_WEBP=OFF
-  quiet "build SDL3_image (mingw)" cmake --build "$WORK/image-build" --parallel "$JOBS"
-  quiet "install SDL3_image (mingw)" cmake --install "$WORK/image-build"
 
   # cJSON and GoogleTest as static libraries: linked into the programs.
   say "  cJSON and GoogleTest for Windows"
-  quiet "cmake configure cJSON (mingw)" cmake -S "$CJSON_SRC" -B "$WORK/cjson-build" "${WIN[@]}" \
+  cmake_install_project "cJSON (mingw)" "$CJSON_SRC" "$WORK/cjson-build" "${WIN[@]}" \
     -DBUILD_SHARED_LIBS=OFF -DENABLE_CJSON_TEST=OFF -DENABLE_CJSON_UTILS=OFF -DENABLE_TARGET_EXPORT=ON
-  quiet "build cJSON (mingw)" cmake --build "$WORK/cjson-build" --parallel "$JOBS"
-  quiet "install cJSON (mingw)" cmake --install "$WORK/cjson-build"
-  quiet "cmake configure GoogleTest (mingw)" cmake -S "$GTEST_SRC" -B "$WORK/gtest-build" "${WIN[@]}" \
+  cmake_install_project "GoogleTest (mingw)" "$GTEST_SRC" "$WORK/gtest-build" "${WIN[@]}" \
     -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
-  quiet "build GoogleTest (mingw)" cmake --build "$WORK/gtest-build" --parallel "$JOBS"
-  quiet "install GoogleTest (mingw)" cmake --install "$WORK/gtest-build"
 
   [ -f "$WIN_PREFIX/bin/SDL3.dll" ] || die "SDL3.dll missing after the Windows build"
   [ -f "$WIN_PREFIX/bin/SDL3_image.dll" ] || die "SDL3_image.dll missing after the Windows build"
-  printf '%s\n' "$WIN_STAMP_CONTENT" >"$WIN_STAMP"
-  rm -rf "$WORK"
-  LOG=$MAIN_LOG
+  prefix_build_end "$WIN_STAMP" "$WIN_STAMP_CONTENT"
   say "  Windows prefix installed"
 fi
 

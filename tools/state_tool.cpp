@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "file_system.h"
 #include "kelvra_guest_abi.h"
 
 namespace {
@@ -67,19 +68,11 @@ void format_value(const char* type, const uint8_t* p, uint64_t width, char* out,
 }
 
 int dump_snapshot(const StateLayout& layout, const char* path) {
-    FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) {
-        std::fprintf(stderr, "kelvra_state: cannot open %s\n", path);
-        return 1;
-    }
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool read_error = std::ferror(f) != 0;
-    std::fclose(f);
-    if (read_error) {
-        std::fprintf(stderr, "kelvra_state: cannot read %s\n", path);
+    const FsResult read = fs_read_file(path, UINT64_MAX, &bytes);
+    if (!read.ok()) {
+        std::fprintf(stderr, "kelvra_state: cannot %s %s\n",
+                     fs_kind(path, true, nullptr) == FsKind::kRegular ? "read" : "open", path);
         return 1;
     }
     if (bytes.size() != layout.total_size) {

@@ -1,7 +1,6 @@
 // Atlas pages, sprite preparation and upload (see atlas_pages.h).
 #include "atlas_pages.h"
 
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "gfx_pixels.h"
 #include "gfx_texture_format.h"
 #include "sprite_bake.h"
+#include "file_system.h"
 
 namespace {
 
@@ -292,12 +292,12 @@ bool gfx_prepare_sprite(SpriteRecord& record, int32_t handle) {
         SDL_Log("gfx_load_sprite: sprite_pixels_exceeded requested=%llu limit=%d", pixel_count, A().max_pixels);
         return false;
     }
-    struct stat info {};
-    if (stat(record.path, &info) != 0 || !S_ISREG(info.st_mode)) {
+    FsInfo info;
+    if (!fs_info(record.path, &info) || info.kind != FsKind::kRegular) {
         SDL_Log("gfx_load_sprite: sprite_file_unreadable path=%s", record.path);
         return false;
     }
-    const auto file_bytes = static_cast<unsigned long long>(info.st_size);
+    const auto file_bytes = static_cast<unsigned long long>(info.size);
     if (file_bytes > static_cast<unsigned long long>(A().max_file_bytes)) {
         SDL_Log("gfx_load_sprite: sprite_file_too_large bytes=%llu limit=%d", file_bytes, A().max_file_bytes);
         return false;
@@ -336,7 +336,7 @@ bool gfx_prepare_sprite(SpriteRecord& record, int32_t handle) {
         return false;
     }
     gfx_finish_cell(bordered, cell.w, cell.h, W, H, gfx_texture_layout(gfx_renderer()).bgra);
-    return upload(record, bordered, W, H, reused, cell, bake, file_bytes, static_cast<int64_t>(info.st_mtime), handle);
+    return upload(record, bordered, W, H, reused, cell, bake, file_bytes, info.modified_seconds, handle);
 }
 
 void gfx_release_sprite_cell(SpriteRecord& record) {

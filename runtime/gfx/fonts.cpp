@@ -17,6 +17,7 @@
 #include "gfx_texture_format.h"
 #include "kelvra_guest_abi.h"
 #include "state_registry.h"
+#include "file_system.h"
 
 namespace {
 
@@ -100,37 +101,30 @@ bool bake(FontSlot& f, int32_t slot) {
 }
 
 bool read_file(const char* resolved, unsigned char*& bytes, int64_t& length) {
-    FILE* file = std::fopen(resolved, "rb");
-    if (file == nullptr) {
+    std::vector<uint8_t> data;
+    const FsResult read = fs_read_file(resolved, UINT64_MAX, &data);
+    if (!read.ok() && fs_kind(resolved, true, nullptr) != FsKind::kRegular) {
         SDL_SetError("Font failed to open: %s", resolved);
         SDL_Log("kelvra_load_font: failed to open %s", resolved);
         return false;
     }
-    struct file_guard {
-        FILE* f;
-        ~file_guard() { std::fclose(f); }
-    } guard{file};
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    std::rewind(file);
-    if (size <= 0) {
-        SDL_SetError("Font data is empty: %s", resolved);
-        SDL_Log("kelvra_load_font: empty font %s", resolved);
-        return false;
-    }
-    bytes = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)));
-    if (bytes == nullptr) {
-        SDL_Log("kelvra_load_font: malloc failed");
-        return false;
-    }
-    if (std::fread(bytes, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size)) {
-        std::free(bytes);
-        bytes = nullptr;
+    if (!read.ok()) {
         SDL_SetError("Font data could not be read: %s", resolved);
         SDL_Log("kelvra_load_font: short read for %s", resolved);
         return false;
     }
-    length = size;
+    if (data.empty()) {
+        SDL_SetError("Font data is empty: %s", resolved);
+        SDL_Log("kelvra_load_font: empty font %s", resolved);
+        return false;
+    }
+    bytes = static_cast<unsigned char*>(std::malloc(data.size()));
+    if (bytes == nullptr) {
+        SDL_Log("kelvra_load_font: malloc failed");
+        return false;
+    }
+    std::memcpy(bytes, data.data(), data.size());
+    length = static_cast<int64_t>(data.size());
     return true;
 }
 

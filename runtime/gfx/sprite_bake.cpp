@@ -12,6 +12,7 @@
 
 #include "gfx_pixels.h"
 #include "raster_reduce.h"
+#include "file_system.h"
 
 #define NANOSVG_IMPLEMENTATION
 #define NANOSVGRAST_IMPLEMENTATION
@@ -183,7 +184,14 @@ bool bake_svg_into(const char* path, int32_t W, int32_t H, uint8_t* dst, size_t 
     }
     std::lock_guard<std::mutex> hold(g_vector_lock);
     if (g_rasterizer == nullptr) g_rasterizer = nsvgCreateRasterizer();
-    NSVGimage* image = g_rasterizer != nullptr ? nsvgParseFromFile(path, "px", 96.0f) : nullptr;
+    // Read through the platform layer (UTF-8 paths everywhere), then parsed
+    // from memory: the parser takes a NUL-terminated text it may change.
+    std::vector<uint8_t> text;
+    NSVGimage* image = nullptr;
+    if (g_rasterizer != nullptr && fs_read_file(path, UINT64_MAX, &text).ok()) {
+        text.push_back('\0');
+        image = nsvgParse(reinterpret_cast<char*>(text.data()), "px", 96.0f);
+    }
     const bool sized = image != nullptr && std::isfinite(image->width) && std::isfinite(image->height) &&
                        image->width > 0.0f && image->height > 0.0f;
     if (!sized) {

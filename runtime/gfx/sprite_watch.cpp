@@ -2,13 +2,13 @@
 // waits for any change below the asset root and raises a flag; the main
 // thread takes the flag at frame start and prepares changed sprites again.
 #include <SDL3/SDL.h>
-#include <sys/stat.h>
 
 #include <atomic>
 
 #include "atlas_pages.h"
 #include "gfx_context.h"
 #include "sprite_table.h"
+#include "file_system.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ bool switch_on(const char* name) {
 
 void reload_if_changed(SpriteRecord& r, int32_t handle, void*) {
     if (r.path == nullptr) return;
-    struct stat info {};
-    if (stat(r.path, &info) != 0 || static_cast<int64_t>(info.st_mtime) <= r.modification_time) return;
+    FsInfo info;
+    if (!fs_info(r.path, &info) || info.modified_seconds <= r.modification_time) return;
     if (!gfx_prepare_sprite(r, handle)) SDL_Log("gfx_watch: reload failed for %s", r.path);
 }
 

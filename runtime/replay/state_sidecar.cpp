@@ -3,7 +3,6 @@
 #include "checked_paths.h"
 #include "file_system.h"
 
-#include <unistd.h>
 
 #include <cerrno>
 #include <cinttypes>
@@ -26,17 +25,9 @@ uint64_t get_le(const uint8_t* in, size_t bytes) {
 }
 
 // Reads exactly `length` bytes at `offset`; false on a short read.
-bool read_at(int fd, uint64_t offset, void* data, size_t length) {
-    uint8_t* p = static_cast<uint8_t*>(data);
-    while (length > 0) {
-        const ssize_t n = fs_read_at(fd, offset, p, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        offset += static_cast<uint64_t>(n);
-        length -= static_cast<size_t>(n);
-    }
-    return true;
+bool read_at(FsFile file, uint64_t offset, void* data, size_t length) {
+    size_t count = 0;
+    return fs_read_fully_at(file, offset, data, length, &count).ok() && count == length;
 }
 
 std::string value_of(const std::string& line) {
@@ -120,7 +111,7 @@ SidecarWriter* sidecar_writer_open(const char* path, const std::string& identity
     std::memcpy(header.data() + kIdentityAt + 4, identity_text.data(), identity_text.size());
     put_le(header.data() + kIdentityAt + 4 + identity_text.size(), snapshot_size, 8);
     if (!checked_write_bytes(&w->file, header.data(), header.size())) {
-        *error = "cannot write " + w->file.temp + ": " + std::strerror(w->file.error);
+        *error = "cannot write " + w->file.temp + ": " + fs_error_text(w->file.error);
         sidecar_writer_discard(w);
         return nullptr;
     }
@@ -169,28 +160,29 @@ void sidecar_writer_discard(SidecarWriter* w) {
 SidecarRead sidecar_read_snapshot(const char* path, const std::string& identity_text, uint64_t snapshot_size,
                                   uint64_t tick, std::vector<uint8_t>* snapshot, std::string* problem) {
     // Without blocking and only a regular file, as for the replay file.
-    const int fd = fs_open_for_reading(path);
-    if (fd < 0) {
-        if (errno == ENOENT) return SidecarRead::kMissing;
-        *problem = std::string("cannot be opened: ") + std::strerror(errno);
+    FsFile file;
+    const FsResult opened = fs_open_for_reading(path, &file);
+    if (!opened.ok()) {
+        if (opened.error == ENOENT) return SidecarRead::kMissing;
+        *problem = std::string("cannot be opened: ") + fs_error_text(opened);
         return SidecarRead::kRefused;
     }
     struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{fd};
+        FsFile file;
+        ~Closer() { fs_close(&file); }
+    } closer{file};
     uint64_t file_size = 0;
-    if (!fs_descriptor_is_regular(fd, &file_size)) {
+    if (!fs_file_is_regular(file, &file_size)) {
         *problem = "is not a regular file";
         return SidecarRead::kRefused;
     }
     char magic[kMagicLength];
     uint8_t length_bytes[4];
-    if (!read_at(fd, 0, magic, kMagicLength) || std::memcmp(magic, kSidecarMagic, kMagicLength) != 0) {
+    if (!read_at(file, 0, magic, kMagicLength) || std::memcmp(magic, kSidecarMagic, kMagicLength) != 0) {
         *problem = "is not a state sidecar (no kelvra.state-snapshots.v1 header)";
         return SidecarRead::kRefused;
     }
-    if (!read_at(fd, kIdentityAt, length_bytes, 4)) {
+    if (!read_at(file, kIdentityAt, length_bytes, 4)) {
         *problem = "is truncated inside its header";
         return SidecarRead::kRefused;
     }
@@ -201,8 +193,8 @@ SidecarRead sidecar_read_snapshot(const char* path, const std::string& identity_
     }
     std::string identity(static_cast<size_t>(identity_length), '\0');
     uint8_t size_bytes[8];
-    if (!read_at(fd, kIdentityAt + 4, identity.data(), identity.size()) ||
-        !read_at(fd, kIdentityAt + 4 + identity_length, size_bytes, 8)) {
+    if (!read_at(file, kIdentityAt + 4, identity.data(), identity.size()) ||
+        !read_at(file, kIdentityAt + 4 + identity_length, size_bytes, 8)) {
         *problem = "is truncated inside its header";
         return SidecarRead::kRefused;
     }
@@ -235,7 +227,7 @@ SidecarRead sidecar_read_snapshot(const char* path, const std::string& identity_
     for (uint64_t r = 0; r < records; ++r) {
         uint8_t tick_bytes[8];
         const uint64_t at = first_record + r * record_size;
-        if (!read_at(fd, at, tick_bytes, 8)) {
+        if (!read_at(file, at, tick_bytes, 8)) {
             *problem = "could not be read";
             return SidecarRead::kRefused;
         }
@@ -260,7 +252,7 @@ SidecarRead sidecar_read_snapshot(const char* path, const std::string& identity_
         return SidecarRead::kRefused;
     }
     snapshot->assign(static_cast<size_t>(snapshot_size), 0);
-    if (!read_at(fd, found_at, snapshot->data(), snapshot->size())) {
+    if (!read_at(file, found_at, snapshot->data(), snapshot->size())) {
         *problem = "could not be read";
         return SidecarRead::kRefused;
     }

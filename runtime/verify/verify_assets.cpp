@@ -1,4 +1,5 @@
 #include "verify_assets.h"
+#include "file_system.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,19 +26,9 @@ std::string verify_asset_file(const char* path) {
 }
 
 bool verify_read_file(const std::string& file, std::string* bytes, size_t limit) {
-    FILE* f = std::fopen(file.c_str(), "rb");
-    if (f == nullptr) return false;
     bytes->clear();
-    char chunk[65536];
-    bool ok = true;
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) {
-        if (bytes->size() + n > limit) {
-            ok = false;
-            break;
-        }
-        bytes->append(chunk, n);
-    }
-    if (std::ferror(f)) ok = false;
-    std::fclose(f);
-    return ok;
+    std::vector<uint8_t> data;
+    if (!fs_read_file(file.c_str(), limit, &data).ok()) return false;
+    bytes->assign(reinterpret_cast<const char*>(data.data()), data.size());
+    return true;
 }

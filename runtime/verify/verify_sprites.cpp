@@ -3,7 +3,6 @@
 // host's sprite table would give it (slot + 1, the slot's generation above
 // bit 20, one slot per path and logical size) and the requested size, which
 // is all that reaches the guest's state.
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -13,6 +12,7 @@
 #include "state_registry.h"
 #include "verify_assets.h"
 #include "sprite_request.h"
+#include "file_system.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ int32_t handle_of(size_t slot) {
 }
 
 bool readable_image(const std::string& file) {
-    struct stat info {};
-    return !file.empty() && stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+    FsInfo info;
+    return !file.empty() && fs_info(file.c_str(), &info) && info.kind == FsKind::kRegular && info.size > 0;
 }
 
 int32_t load_sprite(const char* path, int32_t width, int32_t height) {

@@ -18,7 +18,8 @@
 #include "asset_paths.h"
 #include "console_window.h"
 #include "file_system.h"
-#include "file_system_windows_names.h"
+#include "windows_device_names.h"
+#include "checked_paths.h"
 #include "storage.h"
 #include "window.h"
 
@@ -181,17 +182,20 @@ TEST_F(PlatformStorage, ATabIsRefusedAndTheStoredTextStays) {
 TEST_F(PlatformStorage, ReplaceWhileAReaderHasTheStoredFileOpen) {
     ASSERT_EQ(storage_write(test_folder(), "tower", "first", 5), 1);
     // A reader that has the file open, as the game's own reading opens it.
-    const int fd = fs_open_for_reading(stored("tower").c_str());
-    ASSERT_GE(fd, 0);
+    FsFile file;
+    ASSERT_TRUE(fs_open_for_reading(stored("tower").c_str(), &file).ok());
     const int32_t written = storage_write(test_folder(), "tower", "second", 6);
     char seen[16] = {};
     // The reader keeps what it opened, whether or not the platform let the
     // replace happen while it was open (Windows does not when the reader
     // does not share deletion); either way no half-written text and no
     // temporary file are left.
-    EXPECT_EQ(fs_read_at(fd, 0, seen, sizeof seen), 5);
+    size_t count = 0;
+    EXPECT_TRUE(fs_read_at(file, 0, seen, sizeof seen, &count).ok());
+    EXPECT_EQ(count, 5u);
     EXPECT_EQ(std::string(seen), "first");
-    close(fd);
+    EXPECT_TRUE(fs_close(&file).ok());
+    EXPECT_FALSE(fs_is_open(file));
     const std::string now = slurp(stored("tower"));
     EXPECT_EQ(now, written == 1 ? "second" : "first");
     EXPECT_EQ(count_entries(folder_), 1);
@@ -209,7 +213,9 @@ TEST_F(PlatformStorage, ADeviceNameKeyIsNeverWrittenNorRead) {
         EXPECT_EQ(storage_write(test_folder(), key, "x", 1), 0) << key;
         char buffer[8];
         EXPECT_EQ(storage_read(test_folder(), key, buffer, sizeof buffer), -1) << key;
-        EXPECT_LT(fs_open_for_reading(path.c_str()), 0) << key;
+        FsFile file;
+        EXPECT_FALSE(fs_open_for_reading(path.c_str(), &file).ok()) << key;
+        EXPECT_FALSE(fs_is_open(file)) << key;
     }
     EXPECT_EQ(count_entries(folder_), 0);
 }
@@ -218,18 +224,65 @@ TEST_F(PlatformStorage, KindsOfWhatLiesAtAPath) {
     ASSERT_EQ(storage_write(test_folder(), "tower", "x", 1), 1);
     EXPECT_EQ(fs_kind(stored("tower").c_str(), false, nullptr), FsKind::kRegular);
     EXPECT_EQ(fs_kind(folder_.c_str(), false, nullptr), FsKind::kDirectory);
-    int error = 0;
+    FsResult error;
     EXPECT_EQ(fs_kind(stored("missing").c_str(), false, &error), FsKind::kMissing);
-    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(error.error, ENOENT);
     EXPECT_EQ(fs_kind((folder_ + "nowhere/x.ascii").c_str(), false, nullptr), FsKind::kMissing);
 }
 
 TEST_F(PlatformStorage, MoveWithoutReplaceKeepsAnExistingTarget) {
     ASSERT_EQ(storage_write(test_folder(), "a", "aaa", 3), 1);
     ASSERT_EQ(storage_write(test_folder(), "b", "bbb", 3), 1);
-    EXPECT_EQ(fs_move_no_replace(stored("a").c_str(), stored("b").c_str()), EEXIST);
+    EXPECT_EQ(fs_move_no_replace(stored("a").c_str(), stored("b").c_str()).error, EEXIST);
     EXPECT_EQ(slurp(stored("b")), "bbb");
-    EXPECT_EQ(fs_move_no_replace(stored("a").c_str(), stored("c").c_str()), 0);
+    EXPECT_TRUE(fs_move_no_replace(stored("a").c_str(), stored("c").c_str()).ok());
     EXPECT_EQ(slurp(stored("c")), "aaa");
     EXPECT_EQ(fs_kind(stored("a").c_str(), false, nullptr), FsKind::kMissing);
+}
+
+TEST_F(PlatformStorage, WholeFileReadsKeepToTheirLimitAndToRegularFiles) {
+    ASSERT_EQ(storage_write(test_folder(), "tower", "0123456789", 10), 1);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(fs_read_file(stored("tower").c_str(), 10, &bytes).ok());
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0123456789");
+    // One byte over the limit is refused as too big, and nothing is kept.
+    EXPECT_EQ(fs_read_file(stored("tower").c_str(), 9, &bytes).error, EFBIG);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(fs_read_file(stored("missing").c_str(), 100, &bytes).error, ENOENT);
+    EXPECT_EQ(fs_read_file(folder_.c_str(), 100, &bytes).error, EISDIR);
+    // An empty file is read as no bytes, not as a failure.
+    ASSERT_EQ(storage_write(test_folder(), "empty", "", 0), 1);
+    EXPECT_TRUE(fs_read_file(stored("empty").c_str(), 100, &bytes).ok());
+    EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(PlatformStorage, NamesOutsideAsciiReachTheFileSystemAsTheyAre) {
+    // Paths are UTF-8 everywhere: a folder named with letters of a user's
+    // name (German, Cyrillic, CJK) is made, written, read, listed and
+    // renamed through the same calls as any other.
+    const std::string folder = folder_ + "Zo\xC3\xAB \xC3\x9Cn\xC3\xAF" "code \xD0\x96 \xE6\x9D\xB1/";
+    const std::string file = folder + "tower.ascii";
+    const std::string moved = folder + "\xD0\xB1\xD0\xB0\xD1\x88\xD0\xBD\xD1\x8F.ascii";
+    std::error_code ignored;
+    std::filesystem::create_directory(std::filesystem::path(reinterpret_cast<const char8_t*>(folder.c_str())), ignored);
+    EXPECT_EQ(fs_kind(folder.c_str(), true, nullptr), FsKind::kDirectory);
+    std::string why;
+    ASSERT_TRUE(checked_write_file(file.c_str(), "tower", 5, &why)) << why;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(fs_read_file(file.c_str(), 100, &bytes).ok());
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "tower");
+    FsInfo info;
+    ASSERT_TRUE(fs_info(file.c_str(), &info));
+    EXPECT_EQ(info.kind, FsKind::kRegular);
+    EXPECT_EQ(info.size, 5u);
+    ASSERT_TRUE(fs_move_no_replace(file.c_str(), moved.c_str()).ok());
+    std::vector<std::string> names;
+    ASSERT_TRUE(fs_for_each_name(
+        folder.c_str(),
+        [](const char*, const char* name, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(name); },
+        &names));
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0], moved.substr(folder.size()));
+    EXPECT_TRUE(fs_remove(moved.c_str()).ok());
+    std::filesystem::remove(std::filesystem::path(reinterpret_cast<const char8_t*>(folder.c_str())), ignored);
 }
