@@ -28,6 +28,7 @@ gtest_discover_tests(kelvra_capture_tests DISCOVERY_TIMEOUT 60)
 # The performance overlay and the startup render test: texts and rules
 # without a window, then drawing and read-back on the software renderer.
 add_executable(kelvra_overlay_tests
+  runtime/gfx/notice_layout_test.cpp
   runtime/gfx/overlay_text_test.cpp
   runtime/gfx/perf_overlay_test.cpp
   runtime/gfx/startup_render_test_test.cpp)

@@ -45,7 +45,9 @@ void clear_keeping_generation(FontSlot& f) {
     f.retired = retired;
 }
 
-bool bake(FontSlot& f, int32_t slot) {
+// Bakes the glyph atlas of `f`; `handle` names it in the log (0 for the
+// host's own fonts).
+bool bake(FontSlot& f, int32_t handle) {
     const GfxRatio ratio = gfx_font_raster_ratio();
     const int32_t L = f.logical_size;
     std::vector<unsigned char> coverage;
@@ -94,7 +96,7 @@ bool bake(FontSlot& f, int32_t slot) {
     if (gfx_sprite_logging()) {
         SDL_Log("Kelvra resource preparation: kind=font event=%s handle=%d path=%s logical_size=%d raster_size=%d "
                 "atlas=%dx%d source_bytes=%llu density_generation=%d",
-                replace ? "replace" : "initial", handle_of(slot), f.path[0] ? f.path : "<unknown>", L, R, side, side,
+                replace ? "replace" : "initial", handle, f.path[0] ? f.path : "<unknown>", L, R, side, side,
                 static_cast<unsigned long long>(f.file_length), gfx_display().density_generation);
     }
     return true;
@@ -128,6 +130,77 @@ bool read_file(const char* resolved, unsigned char*& bytes, int64_t& length) {
     return true;
 }
 
+// Makes `f` the font of `bytes` (taken over: freed on failure) at
+// `logical_size`, with its atlas baked; false, with the reason logged and
+// set as SDL's error, when the bytes are not a usable font or the bake fails.
+bool open_into(FontSlot& f, unsigned char* bytes, int64_t length, const char* resolved, int32_t logical_size,
+               int32_t handle) {
+    int32_t ascent = 0, descent = 0, gap = 0;
+    // stb_truetype reads the file without bounds: it is handed only bytes
+    // whose every table and glyph it will read has been checked.
+    const bool valid =
+        font_check(bytes, static_cast<size_t>(length)) == nullptr && stbtt_InitFont(&f.info, bytes, 0) != 0;
+    if (valid) stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
+    if (!valid || ascent - descent <= 0) {
+        std::free(bytes);
+        SDL_SetError("Font data is invalid: %s", resolved);
+        SDL_Log("kelvra_load_font: stbtt_InitFont failed for %s", resolved);
+        return false;
+    }
+    f.bytes = bytes;
+    f.logical_size = logical_size;
+    std::snprintf(f.path, sizeof f.path, "%s", resolved);
+    f.file_length = length;
+    f.ascent = ascent;
+    f.descent = descent;
+    f.line_gap = gap;
+    f.loaded = 1;
+    f.reference_count = 1;
+    if (!bake(f, handle)) {
+        SDL_SetError("Font atlas creation failed: %s", resolved);
+        std::free(f.bytes);
+        f.bytes = nullptr;
+        f.loaded = 0;
+        return false;
+    }
+    return true;
+}
+
+// Draws `text` in `f` with its top left at (x, y), at `k` times its
+// logical size. At k = 1 this is the guest's text as it has always been
+// drawn: the pen is placed in raster pixels of the baked atlas and each
+// glyph quad mapped back to logical units.
+void draw_slot(FontSlot& f, SDL_Renderer* renderer, const char* text, float x, float y, float k, float r, float g,
+               float b, float a) {
+    auto byte_of = [](float v) {
+        const float c = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+        return static_cast<Uint8>(c * 255.0f);
+    };
+    SDL_SetTextureBlendMode(f.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(f.texture, byte_of(r), byte_of(g), byte_of(b));
+    SDL_SetTextureAlphaMod(f.texture, byte_of(a));
+    const float scale = f.raster_scale;
+    const float ox = x / k, oy = y / k;
+    float pen_x = ox * scale;
+    float baseline = static_cast<float>(f.ascent) * f.em_scale + oy * scale;
+    const float advance = static_cast<float>(f.ascent - f.descent + f.line_gap) * f.em_scale;
+    const float atlas = static_cast<float>(f.atlas_size);
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        if (*p == '\n') {
+            baseline += advance;
+            pen_x = ox * scale;
+            continue;
+        }
+        if (*p < 32 || *p > 126) continue;
+        stbtt_aligned_quad q;
+        stbtt_GetBakedQuad(f.glyphs, f.atlas_size, f.atlas_size, *p - kFirstChar, &pen_x, &baseline, &q, 0);
+        const SDL_FRect src{std::trunc(atlas * q.s0), std::trunc(atlas * q.t0), std::trunc((q.s1 - q.s0) * atlas),
+                            std::trunc((q.t1 - q.t0) * atlas)};
+        const SDL_FRect dst{q.x0 / scale * k, q.y0 / scale * k, (q.x1 - q.x0) / scale * k, (q.y1 - q.y0) / scale * k};
+        if (src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0) SDL_RenderTexture(renderer, f.texture, &src, &dst);
+    }
+}
+
 bool ready(FontSlot* f) {
     if (f == nullptr) return false;
     // While an injected text-run rebuild failure is pending, no font is ready.
@@ -138,7 +211,7 @@ bool ready(FontSlot* f) {
                          g.resource_renderer_generation != gfx_renderer_generation())) {
             g.needs_rebake = 1;  // built under other generations: stale
         }
-        if (fonts()[s].loaded && fonts()[s].needs_rebake && !bake(fonts()[s], s)) return false;
+        if (fonts()[s].loaded && fonts()[s].needs_rebake && !bake(fonts()[s], handle_of(s))) return false;
     }
     return true;
 }
@@ -195,31 +268,7 @@ int32_t kelvra_load_font(const char* path, int32_t logical_size) {
     }
     FontSlot& f = fonts()[slot];
     clear_keeping_generation(f);
-    int32_t ascent = 0, descent = 0, gap = 0;
-    // stb_truetype reads the file without bounds: it is handed only bytes
-    // whose every table and glyph it will read has been checked.
-    const bool valid =
-        font_check(bytes, static_cast<size_t>(length)) == nullptr && stbtt_InitFont(&f.info, bytes, 0) != 0;
-    if (valid) stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
-    if (!valid || ascent - descent <= 0) {
-        std::free(bytes);
-        clear_keeping_generation(f);
-        SDL_SetError("Font data is invalid: %s", resolved);
-        SDL_Log("kelvra_load_font: stbtt_InitFont failed for %s", resolved);
-        return 0;
-    }
-    f.bytes = bytes;
-    f.logical_size = logical_size;
-    std::snprintf(f.path, sizeof f.path, "%s", resolved);
-    f.file_length = length;
-    f.ascent = ascent;
-    f.descent = descent;
-    f.line_gap = gap;
-    f.loaded = 1;
-    f.reference_count = 1;
-    if (!bake(f, slot)) {
-        SDL_SetError("Font atlas creation failed: %s", resolved);
-        std::free(f.bytes);
+    if (!open_into(f, bytes, length, resolved, logical_size, handle_of(slot))) {
         clear_keeping_generation(f);
         return 0;
     }
@@ -240,7 +289,7 @@ void kelvra_gfx_release_font(int32_t handle) {
 
 bool gfx_font_rebake(int32_t slot) {
     if (slot < 0 || slot >= kFontSlots || !fonts()[slot].loaded) return false;
-    return bake(fonts()[slot], slot);
+    return bake(fonts()[slot], handle_of(slot));
 }
 
 int32_t gfx_font_handle(int32_t slot) { return slot >= 0 && slot < kFontSlots ? handle_of(slot) : 0; }
@@ -257,32 +306,7 @@ void gfx_draw_text(int32_t handle, const char* text, float x, float y, float r, 
     FontSlot* f = lookup(handle);
     SDL_Renderer* renderer = gfx_renderer();
     if (text == nullptr || !ready(f) || f->texture == nullptr || renderer == nullptr) return;
-    auto byte_of = [](float v) {
-        const float c = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-        return static_cast<Uint8>(c * 255.0f);
-    };
-    SDL_SetTextureBlendMode(f->texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(f->texture, byte_of(r), byte_of(g), byte_of(b));
-    SDL_SetTextureAlphaMod(f->texture, byte_of(a));
-    const float scale = f->raster_scale;
-    float pen_x = x * scale;
-    float baseline = static_cast<float>(f->ascent) * f->em_scale + y * scale;
-    const float advance = static_cast<float>(f->ascent - f->descent + f->line_gap) * f->em_scale;
-    const float atlas = static_cast<float>(f->atlas_size);
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        if (*p == '\n') {
-            baseline += advance;
-            pen_x = x * scale;
-            continue;
-        }
-        if (*p < 32 || *p > 126) continue;
-        stbtt_aligned_quad q;
-        stbtt_GetBakedQuad(f->glyphs, f->atlas_size, f->atlas_size, *p - kFirstChar, &pen_x, &baseline, &q, 0);
-        const SDL_FRect src{std::trunc(atlas * q.s0), std::trunc(atlas * q.t0), std::trunc((q.s1 - q.s0) * atlas),
-                            std::trunc((q.t1 - q.t0) * atlas)};
-        const SDL_FRect dst{q.x0 / scale, q.y0 / scale, (q.x1 - q.x0) / scale, (q.y1 - q.y0) / scale};
-        if (src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0) SDL_RenderTexture(renderer, f->texture, &src, &dst);
-    }
+    draw_slot(*f, renderer, text, x, y, 1.0f, r, g, b, a);
 }
 
 bool gfx_font_info(int32_t handle, GfxFontInfo& info) {
@@ -291,6 +315,50 @@ bool gfx_font_info(int32_t handle, GfxFontInfo& info) {
     info = {f->logical_size, f->raster_size, f->atlas_size, f->reference_count, f->raster_scale,
             f->em_scale,     f->ascent,      f->descent,    f->line_gap};
     return true;
+}
+
+// ---- the host's own fonts ------------------------------------------------------------
+
+bool gfx_own_font_open(FontSlot& f, const char* path, int32_t logical_size) {
+    gfx_own_font_close(f);
+    char resolved[1024];
+    if (path == nullptr || logical_size <= 0 || !gfx_resolve_path(path, resolved, sizeof resolved)) return false;
+    unsigned char* bytes = nullptr;
+    int64_t length = 0;
+    if (!read_file(resolved, bytes, length)) return false;
+    if (!open_into(f, bytes, length, resolved, logical_size, 0)) {
+        std::memset(&f, 0, sizeof f);
+        return false;
+    }
+    return true;
+}
+
+bool gfx_own_font_ready(FontSlot& f) {
+    if (!f.loaded) return false;
+    if (f.resource_surface_generation != gfx_surface_generation() ||
+        f.resource_renderer_generation != gfx_renderer_generation()) {
+        f.needs_rebake = 1;
+    }
+    if (f.needs_rebake && !bake(f, 0)) return false;
+    return f.texture != nullptr;
+}
+
+float gfx_own_font_measure(const FontSlot& f, const char* text) {
+    if (!f.loaded || text == nullptr) return 0.0f;
+    return font_measure_baked(f.glyphs, f.raster_scale, text);
+}
+
+void gfx_own_font_draw(FontSlot& f, const char* text, float x, float y, float size, float r, float g, float b,
+                       float a) {
+    SDL_Renderer* renderer = gfx_renderer();
+    if (text == nullptr || renderer == nullptr || !(size > 0.0f) || !gfx_own_font_ready(f)) return;
+    draw_slot(f, renderer, text, x, y, size / static_cast<float>(f.logical_size), r, g, b, a);
+}
+
+void gfx_own_font_close(FontSlot& f) {
+    if (f.texture != nullptr) SDL_DestroyTexture(f.texture);
+    std::free(f.bytes);
+    std::memset(&f, 0, sizeof f);
 }
 
 // ---- the guest's services ------------------------------------------------------------

@@ -26,3 +26,17 @@ struct GfxFontInfo {
     int32_t ascent, descent, line_gap;
 };
 bool gfx_font_info(int32_t handle, GfxFontInfo& info);
+
+// The host's own fonts (the player's notice), kept by their user outside the
+// guest's table, so that they never take a handle or a slot the guest would
+// see. Open loads `path` (under the asset root) at `logical_size` into `f`,
+// replacing what it held; false when the file is missing or not a usable
+// font. Ready rebakes a stale atlas (a lost device, a new density) and says
+// whether `f` can be drawn. Measure gives a width in logical units at the
+// font's logical size; draw puts `text` with its top left at (x, y) at
+// `size` logical units. Close frees everything `f` holds.
+bool gfx_own_font_open(FontSlot& f, const char* path, int32_t logical_size);
+bool gfx_own_font_ready(FontSlot& f);
+float gfx_own_font_measure(const FontSlot& f, const char* text);
+void gfx_own_font_draw(FontSlot& f, const char* text, float x, float y, float size, float r, float g, float b, float a);
+void gfx_own_font_close(FontSlot& f);

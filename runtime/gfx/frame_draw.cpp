@@ -227,6 +227,39 @@ void add_instance(const int32_t* i32, const float* f32, int32_t i) {
     add_quad(pos, tint_colour(ints[kInstanceTint]), uv);
 }
 
+// One edge of a rectangle in output pixels as a renderer filling by pixel
+// centres places it: the first pixel whose centre lies past it.
+float pixel_edge(float logical, float scale) { return std::ceil(logical * scale - 0.5f); }
+
+// The rectangle to hand SDL's software renderer for `rect`. It scales the
+// position and the size to output pixels and truncates each on its own, so
+// the far edge can fall up to two pixels short: two rectangles meant to
+// overlap by a logical unit (a rounded rectangle's middle and its side
+// strips) left a column of the scene showing between them at 1024 x 768 and
+// 1366 x 768. Both edges are placed as a pixel-centre fill places them, then
+// handed over half a pixel inside, where the truncation lands on them. A
+// rectangle that covers no pixel centre keeps one pixel, as before.
+SDL_FRect software_fill_rect(const SDL_FRect& rect) {
+    SDL_FRect area{};
+    SDL_GetRenderLogicalPresentationRect(R(), &area);
+    int lw = 0, lh = 0;
+    SDL_RendererLogicalPresentation mode = SDL_LOGICAL_PRESENTATION_DISABLED;
+    SDL_GetRenderLogicalPresentation(R(), &lw, &lh, &mode);
+    float user_x = 1.0f, user_y = 1.0f;
+    SDL_GetRenderScale(R(), &user_x, &user_y);
+    const float sx = user_x * (mode != SDL_LOGICAL_PRESENTATION_DISABLED && lw > 0 ? area.w / static_cast<float>(lw) : 1.0f);
+    const float sy = user_y * (mode != SDL_LOGICAL_PRESENTATION_DISABLED && lh > 0 ? area.h / static_cast<float>(lh) : 1.0f);
+    if (!(sx > 0.0f) || !(sy > 0.0f)) return rect;
+    // Wholly left of or above the canvas: SDL clips it away as it is.
+    const float far_x = pixel_edge(rect.x + rect.w, sx), far_y = pixel_edge(rect.y + rect.h, sy);
+    if (far_x <= 0.0f || far_y <= 0.0f) return rect;
+    // Nothing left of or above the canvas shows: edges start at pixel 0,
+    // where truncation and flooring agree.
+    const float x0 = std::fmax(0.0f, pixel_edge(rect.x, sx)), y0 = std::fmax(0.0f, pixel_edge(rect.y, sy));
+    const float x1 = std::fmax(x0 + 1.0f, far_x), y1 = std::fmax(y0 + 1.0f, far_y);
+    return {(x0 + 0.5f) / sx, (y0 + 0.5f) / sy, (x1 - x0 + 0.5f) / sx, (y1 - y0 + 0.5f) / sy};
+}
+
 void fill_rect_now(const float* r) {
     if (r[kRectWidth] <= 0 || r[kRectHeight] <= 0) return;
     // An opaque colour blends to itself: filling without blending gives the
@@ -236,7 +269,12 @@ void fill_rect_now(const float* r) {
     SDL_SetRenderDrawBlendMode(R(), alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(R(), byte_of(r[kRectColour + kColourRed]), byte_of(r[kRectColour + kColourGreen]), byte_of(r[kRectColour + kColourBlue]), alpha);
     const SDL_FRect rect{r[kRectX], r[kRectY], r[kRectWidth], r[kRectHeight]};
-    SDL_RenderFillRect(R(), &rect);
+    if (D().software) {
+        const SDL_FRect snapped = software_fill_rect(rect);
+        SDL_RenderFillRect(R(), &snapped);
+    } else {
+        SDL_RenderFillRect(R(), &rect);
+    }
 }
 
 // The page a rectangle borrows its white texel from, or -1.

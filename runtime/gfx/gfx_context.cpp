@@ -26,6 +26,13 @@ GfxRatio sprite_ratio_of(const GfxDisplay& d) {
     return gfx_display_ratio(d.viewport_width, d.viewport_height, d.logical_width, d.logical_height, 1);
 }
 
+// A font keeps its file and metrics and is baked again at its next use.
+void drop_font_texture(FontSlot& f) {
+    if (f.texture != nullptr) SDL_DestroyTexture(f.texture);
+    f.texture = nullptr;
+    if (f.loaded) f.needs_rebake = 1;
+}
+
 void release_textures_and_memory(GfxContext& c) {
     for (int32_t i = 0; i < c.atlas.page_count; ++i) {
         if (c.atlas.pages[i].texture != nullptr) SDL_DestroyTexture(c.atlas.pages[i].texture);
@@ -34,6 +41,8 @@ void release_textures_and_memory(GfxContext& c) {
         if (f.texture != nullptr) SDL_DestroyTexture(f.texture);
         std::free(f.bytes);
     }
+    if (c.fonts.notice.texture != nullptr) SDL_DestroyTexture(c.fonts.notice.texture);
+    std::free(c.fonts.notice.bytes);
     for (int32_t s = 0; s < c.sprites.size; ++s) SDL_free(c.sprites.records[s].path);
     std::free(c.sprites.records);
 }
@@ -78,11 +87,8 @@ void gfx_context_invalidate_textures() {
         r.page = -1;
         r.needs_preparation = 1;
     }
-    for (FontSlot& f : c.fonts.slots) {
-        if (f.texture != nullptr) SDL_DestroyTexture(f.texture);
-        f.texture = nullptr;
-        if (f.loaded) f.needs_rebake = 1;
-    }
+    for (FontSlot& f : c.fonts.slots) drop_font_texture(f);
+    drop_font_texture(c.fonts.notice);
     c.draw.usable = false;
 }
 
@@ -131,6 +137,7 @@ void gfx_mark_fonts_for_rebake() {
     for (FontSlot& f : g_gfx.fonts.slots) {
         if (f.loaded) f.needs_rebake = 1;
     }
+    if (g_gfx.fonts.notice.loaded) g_gfx.fonts.notice.needs_rebake = 1;
 }
 
 bool gfx_sprite_logging() {

@@ -101,6 +101,10 @@ struct GfxSpriteState {
 
 struct GfxFontState {
     FontSlot slots[kFontSlots]{};
+    // The host's own font for the player's notice, outside the guest's
+    // handles; opened once, at the first notice drawn.
+    FontSlot notice{};
+    bool notice_tried = false;
 };
 
 inline constexpr int32_t kGfxBatchQuads = 2048;

@@ -6,42 +6,55 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
+#include "fonts.h"
 #include "gfx_context.h"
+#include "notice_layout.h"
 
 namespace {
 
 GfxNoticeState& N() { return gfx_ctx().notice; }
 
-constexpr float kGlyph = 8.0f;  // SDL's debug font: 8 x 8 pixels a character
-constexpr size_t kMostLines = 4;
+// The game's own body font, as its interface writes its tips and goals.
+constexpr const char* kFontPath = "assets/fonts/VarelaRound-Regular.ttf";
+constexpr int32_t kFontBakeSize = 26;
+// Text sizes tried, largest first: the whole message in the room at the
+// largest that holds it.
+constexpr float kFontSizes[] = {24.0f, 21.0f, 18.0f};
+// SDL's debug font, 8 x 8 pixels a character, drawn twice or once its size,
+// when the font cannot be loaded: the message is never lost.
+constexpr float kDebugSizes[] = {16.0f, 8.0f};
+constexpr float kDebugGlyph = 8.0f;
 
 bool showing() { return N().text[0] != '\0' && SDL_GetTicksNS() < N().until_ns; }
+
+float debug_width(const void*, const char* text) { return static_cast<float>(std::strlen(text)); }
+
+float font_width(const void* font, const char* text) {
+    const FontSlot& f = *static_cast<const FontSlot*>(font);
+    return gfx_own_font_measure(f, text) / static_cast<float>(f.logical_size);
+}
+
+// The notice's font, opened at its first use; nullptr when it cannot be
+// drawn (the failure is logged once).
+FontSlot* notice_font() {
+    GfxFontState& fonts = gfx_ctx().fonts;
+    if (!fonts.notice_tried) {
+        fonts.notice_tried = true;
+        if (!gfx_own_font_open(fonts.notice, kFontPath, kFontBakeSize)) {
+            SDL_Log("Kelvra notice: font %s not loaded, the notice uses SDL's debug font", kFontPath);
+        }
+    }
+    return gfx_own_font_ready(fonts.notice) ? &fonts.notice : nullptr;
+}
 
 }  // namespace
 
 std::vector<std::string> notice_wrap(const std::string& text, size_t columns, size_t max_lines) {
-    std::vector<std::string> lines;
-    if (columns == 0 || max_lines == 0) return lines;
-    size_t at = 0;
-    while (at < text.size() && lines.size() < max_lines) {
-        while (at < text.size() && text[at] == ' ') ++at;
-        if (at >= text.size()) break;
-        size_t end = std::min(text.size(), at + columns);
-        if (end < text.size() && text[end] != ' ') {
-            const size_t space = text.rfind(' ', end);
-            if (space != std::string::npos && space > at) end = space;
-        }
-        lines.push_back(text.substr(at, end - at));
-        at = end;
-    }
-    while (at < text.size() && text[at] == ' ') ++at;
-    if (at < text.size() && !lines.empty()) {
-        std::string& last = lines.back();
-        if (last.size() + 3 > columns) last.resize(columns > 3 ? columns - 3 : 0);
-        last += "...";
-    }
-    return lines;
+    const NoticeFace characters{nullptr, debug_width, 1.0f};
+    return notice_wrap_measured(text, characters, 1.0f, static_cast<float>(columns), max_lines);
 }
 
 void gfx_notice_show(const char* text, int32_t seconds) {
@@ -54,23 +67,22 @@ std::string gfx_notice_text() { return showing() ? std::string(N().text) : std::
 void gfx_draw_notice() {
     SDL_Renderer* r = gfx_renderer();
     if (r == nullptr || !showing()) return;
-    const float width = static_cast<float>(gfx_display().logical_width);
-    const float height = static_cast<float>(gfx_display().logical_height);
+    const GfxDisplay& d = gfx_display();
+    const float width = static_cast<float>(d.logical_width);
+    const float height = static_cast<float>(d.logical_height);
     if (width <= 0 || height <= 0) return;
-    // Twice the debug font's size where the window is wide enough for it.
-    const float scale = width >= 720 ? 2.0f : 1.0f;
-    const float glyph = kGlyph * scale, pad = 10.0f * scale, line_gap = 5.0f * scale;
-    // At the bottom left, clear of the game's Build button at the bottom
-    // right, at most 52 characters a line.
-    const float room = std::min(width - 48.0f - (width >= 720 ? 220.0f : 0.0f), 52.0f * glyph + 2 * pad);
-    const size_t columns = room > 2 * pad ? static_cast<size_t>((room - 2 * pad) / glyph) : 0;
-    const std::vector<std::string> lines = notice_wrap(N().text, columns, kMostLines);
-    if (lines.empty()) return;
-    size_t longest = 0;
-    for (const std::string& l : lines) longest = std::max(longest, l.size());
-    const float panel_w = static_cast<float>(longest) * glyph + 2 * pad;
-    const float panel_h = static_cast<float>(lines.size()) * (glyph + line_gap) - line_gap + 2 * pad;
-    const SDL_FRect panel{24.0f, height - panel_h - 10.0f, panel_w, panel_h};
+    // At the top of the window, clear of every button of the game's
+    // interface (see notice_room).
+    NoticeRect room = notice_room(width, height, d.safe_x, d.safe_y, d.safe_width, d.safe_height);
+    // A window too small for the interface's own layout: the top left.
+    if (room.w <= 0 || room.h <= 0) room = {8.0f, 8.0f, width - 16.0f, height - 16.0f};
+    FontSlot* font = notice_font();
+    const NoticeFace face = font != nullptr ? NoticeFace{font, font_width, 1.2f}
+                                            : NoticeFace{nullptr, debug_width, (kDebugGlyph + 5.0f) / kDebugGlyph};
+    const NoticeLayout layout = font != nullptr ? notice_layout(N().text, room, face, kFontSizes, std::size(kFontSizes))
+                                                : notice_layout(N().text, room, face, kDebugSizes, std::size(kDebugSizes));
+    if (layout.lines.empty()) return;
+    const SDL_FRect panel{layout.panel.x, layout.panel.y, layout.panel.w, layout.panel.h};
 
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
     SDL_GetRenderDrawBlendMode(r, &blend);
@@ -78,18 +90,28 @@ void gfx_draw_notice() {
     SDL_SetRenderDrawColor(r, 48, 30, 26, 232);
     SDL_RenderFillRect(r, &panel);
     SDL_SetRenderDrawColor(r, 236, 160, 92, 255);
-    const SDL_FRect stripe{panel.x, panel.y, 4.0f * scale, panel.h};
+    const SDL_FRect stripe{panel.x, panel.y, std::round(0.25f * layout.size), panel.h};
     SDL_RenderFillRect(r, &stripe);
     SDL_RenderRect(r, &panel);
-    float sx = 1, sy = 1;
-    SDL_GetRenderScale(r, &sx, &sy);
-    SDL_SetRenderScale(r, sx * scale, sy * scale);
-    SDL_SetRenderDrawColor(r, 255, 246, 232, 255);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const float x = panel.x + pad + 2.0f * scale;
-        const float y = panel.y + pad + static_cast<float>(i) * (glyph + line_gap);
-        SDL_RenderDebugText(r, x / scale, y / scale, lines[i].c_str());
+    if (font != nullptr) {
+        // The line's box is the font's ascent to descent; the spare part of
+        // the line height goes half above, half below.
+        const float lead = (layout.line_height - layout.size) / 2.0f;
+        for (size_t i = 0; i < layout.lines.size(); ++i) {
+            const float y = layout.text_y + lead + static_cast<float>(i) * layout.line_height;
+            gfx_own_font_draw(*font, layout.lines[i].c_str(), layout.text_x, y, layout.size, 1.0f, 0.965f, 0.91f, 1.0f);
+        }
+    } else {
+        const float scale = layout.size / kDebugGlyph;
+        float sx = 1, sy = 1;
+        SDL_GetRenderScale(r, &sx, &sy);
+        SDL_SetRenderScale(r, sx * scale, sy * scale);
+        SDL_SetRenderDrawColor(r, 255, 246, 232, 255);
+        for (size_t i = 0; i < layout.lines.size(); ++i) {
+            const float y = layout.text_y + static_cast<float>(i) * layout.line_height;
+            SDL_RenderDebugText(r, layout.text_x / scale, y / scale, layout.lines[i].c_str());
+        }
+        SDL_SetRenderScale(r, sx, sy);
     }
-    SDL_SetRenderScale(r, sx, sy);
     SDL_SetRenderDrawBlendMode(r, blend);
 }

@@ -1,7 +1,7 @@
 // A notice for the player drawn by the host over the frame, as the
-// performance overlay is: a few lines on a panel at the bottom left of the window
-// for some seconds (a failed save, saving working again, a save that was
-// kept aside). It never goes through the guest's state, so a replay runs and
+// performance overlay is: a few lines in the game's own body font on a panel
+// at the top of the window, clear of the game's buttons, for some seconds (a
+// failed save, saving working again, a save that was kept aside). It never goes through the guest's state, so a replay runs and
 // verifies the same whatever the host told the player.
 #pragma once
 
@@ -18,5 +18,6 @@ void gfx_draw_notice();
 
 // The text broken at spaces into lines of at most `columns` characters (a
 // longer word is cut), at most `max_lines` of them (the last one ending in
-// "..." when text was left over).
+// "..." when text was left over): notice_wrap_measured with every character
+// one unit wide, as SDL's debug font draws them.
 std::vector<std::string> notice_wrap(const std::string& text, size_t columns, size_t max_lines);

@@ -958,6 +958,79 @@ TEST_F(GfxWatch, WatchingIsOffUnlessSwitchedOn) {
     EXPECT_PIXEL(at(8, 8), 0, 255, 0);
 }
 
+// The game's canvas is letterboxed into windows of other sizes, so a
+// logical unit is a fraction of a pixel (1024 x 768 shows a 1200 x 900
+// canvas, 1366 x 768 one of 1601 x 900). The interface builds a panel from
+// overlapping rectangles, as its rounded rectangles do: a strip r + 1 wide at
+// each side over the middle's edge. Wherever the panel lies, the pixels
+// across it are all the panel's, as they are on a renderer that fills by
+// pixel centres.
+TEST_F(GfxRender, OverlappingRectanglesLeaveNoGapAtAFractionalScale) {
+    struct Case {
+        const char* what;
+        int window_w, window_h, logical_w, logical_h;
+    };
+    const Case cases[] = {
+        {"1024 x 768", 1024, 768, 1200, 900},
+        {"1366 x 768", 1366, 768, 1601, 900},
+        {"1920 x 1080", 1920, 1080, 1600, 900},
+        {"1366 x 768 at density 2", 2732, 1536, 1601, 900},
+    };
+    const float r = 40.0f, y = 30.0f, h = 840.0f;
+    for (const Case& c : cases) {
+        close_gfx_window(window, renderer);
+        bool renderer_missing = false;
+        ASSERT_EQ(open_gfx_window({"scaled", c.window_w, c.window_h, c.logical_w, c.logical_h, "software", 0}, window,
+                                  renderer, &renderer_missing),
+                  "");
+        GfxDisplay d{};
+        d.logical_width = c.logical_w;
+        d.logical_height = c.logical_h;
+        d.native_width = d.drawable_width = c.window_w;
+        d.native_height = d.drawable_height = c.window_h;
+        d.viewport_width = c.window_w;
+        d.viewport_height = c.window_h;
+        d.measured = true;
+        gfx_set_display(d);
+        const float w = static_cast<float>(c.logical_w) - 120.0f;
+        // A row through the side strips, in output pixels.
+        const float scale = std::min(static_cast<float>(c.window_w) / static_cast<float>(c.logical_w),
+                                     static_cast<float>(c.window_h) / static_cast<float>(c.logical_h));
+        const int row = static_cast<int>((y + h / 2.0f) * scale);
+        for (float x = 20.0f; x < 24.0f; x += 0.125f) {
+            reset_frame();
+            clear_to(0, 0, 0);
+            rect(x + r, y, w - 2.0f * r, h, 1, 1, 1, 1);
+            rect(x, y + r, r + 1.0f, h - 2.0f * r, 1, 1, 1, 1);
+            rect(x + w - r - 1.0f, y + r, r + 1.0f, h - 2.0f * r, 1, 1, 1, 1);
+            draw_only();
+            int lw = 0, lh = 0;
+            SDL_RendererLogicalPresentation mode{};
+            SDL_GetRenderLogicalPresentation(renderer, &lw, &lh, &mode);
+            SDL_SetRenderLogicalPresentation(renderer, 0, 0, SDL_LOGICAL_PRESENTATION_DISABLED);
+            const SDL_Rect line{0, row, c.window_w, 1};
+            SDL_Surface* got = SDL_RenderReadPixels(renderer, &line);
+            SDL_SetRenderLogicalPresentation(renderer, lw, lh, mode);
+            ASSERT_NE(got, nullptr);
+            SDL_Surface* rgba = SDL_ConvertSurface(got, SDL_PIXELFORMAT_ABGR8888);
+            SDL_DestroySurface(got);
+            ASSERT_NE(rgba, nullptr);
+            const uint8_t* p = static_cast<const uint8_t*>(rgba->pixels);
+            int first = -1, last = -1, dark = 0;
+            for (int i = 0; i < rgba->w; ++i) {
+                if (p[4 * i] < 128) continue;
+                if (first < 0) first = i;
+                last = i;
+            }
+            for (int i = first; i >= 0 && i <= last; ++i) dark += p[4 * i] < 128 ? 1 : 0;
+            SDL_DestroySurface(rgba);
+            ASSERT_GE(first, 0) << c.what << ", x " << x;
+            EXPECT_EQ(dark, 0) << c.what << ": panel at x " << x << " has " << dark << " dark pixels between "
+                               << first << " and " << last;
+        }
+    }
+}
+
 // The OpenGL renderer on the offscreen driver reports a maximum texture
 // size, which the software renderer does not.
 class GfxOpenGl : public GfxRender {
