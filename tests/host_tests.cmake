@@ -11,7 +11,7 @@ kelvra_uses_state_slots(kelvra_host_probe)
 add_executable(kelvra_host_tests
   app/frame_unpack_test.cpp
   runtime/assets/asset_paths_test.cpp
-  runtime/video/display_math_test.cpp
+  runtime/context/display_math_test.cpp
   runtime/events/event_pump_test.cpp
   runtime/entry/host_process_test.cpp
   runtime/entry/host_report_test.cpp

@@ -7,6 +7,9 @@ depends on module B when either of A's files includes B's header. A circle
 be understood, tested or replaced apart. Prints every circle and exits 1 if
 there is one.
 
+The folders right below each root (the host's subsystems) are held to the
+same rule: no folder may include from one that includes from it.
+
   tools/include_cycles.py [ROOT ...]     (default: runtime)
 """
 import pathlib
@@ -75,13 +78,34 @@ def circles(graph):
     return out
 
 
+def folders(graph, roots):
+    """The same graph between the folders right below each root (a
+    subsystem each), so that a subsystem that includes one above it, which
+    includes it back, is a circle too."""
+    def folder(module):
+        for r in roots:
+            parts = pathlib.PurePath(module).relative_to(r).parts if module.startswith(str(pathlib.PurePath(r))) else None
+            if parts is not None:
+                return str(pathlib.PurePath(r) / parts[0]) if len(parts) > 1 else str(pathlib.PurePath(r))
+        return module
+    out = {}
+    for mod, deps in graph.items():
+        out.setdefault(folder(mod), set()).update(folder(d) for d in deps if folder(d) != folder(mod))
+    return out
+
+
 def main() -> int:
     roots = sys.argv[1:] or ["runtime"]
-    found = circles(modules(roots))
+    graph = modules(roots)
+    found = circles(graph)
     for comp in found:
         print("include circle: " + " <-> ".join(comp))
     print(f"{len(found)} include circle(s) among the modules of {' '.join(roots)}")
-    return 1 if found else 0
+    between = circles(folders(graph, roots))
+    for comp in between:
+        print("folder circle: " + " <-> ".join(comp))
+    print(f"{len(between)} folder circle(s) among the subsystem folders of {' '.join(roots)}")
+    return 1 if found or between else 0
 
 
 if __name__ == "__main__":

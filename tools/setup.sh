@@ -297,6 +297,9 @@ upstream_of() { # 1:3.2.20+ds-1 -> 3.2.20
 # fresh prefix and a work folder; each source package fetched into the work
 # folder; each CMake project configured, built and installed; ended with the
 # stamp that marks the prefix complete.
+prefix_cached() { # STAMP CONTENT: whether the prefix was built by this recipe
+  [ -f "$1" ] && [ "$(cat "$1")" = "$2" ]
+}
 prefix_build_begin() { # PREFIX LOGFILE
   MAIN_LOG=$LOG
   LOG=$2
@@ -335,7 +338,7 @@ PREFIX="$DEPS_DIR/sdl3-${SDL_VER}_image-${IMG_VER}-r${SDL_RECIPE}"
 STAMP="$PREFIX/.complete"
 STAMP_CONTENT="libsdl3=$SDL_SRC_VER libsdl3-image=$IMG_SRC_VER recipe=$SDL_RECIPE"
 
-if [ -f "$STAMP" ] && [ "$(cat "$STAMP")" = "$STAMP_CONTENT" ]; then
+if prefix_cached "$STAMP" "$STAMP_CONTENT"; then
   say "SDL3 $SDL_VER + SDL3_image $IMG_VER: cached in $PREFIX"
 else
   say "SDL3 $SDL_VER + SDL3_image $IMG_VER: building into $PREFIX (log: $DEPS_DIR/build-sdl3-${SDL_VER}_image-${IMG_VER}-r${SDL_RECIPE}.log)"
@@ -387,7 +390,7 @@ WIN_PREFIX="$DEPS_DIR/mingw64-sdl3-${SDL_VER}_image-${IMG_VER}-r${WINDOWS_RECIPE
 WIN_STAMP="$WIN_PREFIX/.complete"
 WIN_STAMP_CONTENT="libsdl3=$SDL_SRC_VER libsdl3-image=$IMG_SRC_VER cjson=$CJSON_SRC_VER googletest=$GTEST_VER recipe=$WINDOWS_RECIPE"
 
-if [ -f "$WIN_STAMP" ] && [ "$(cat "$WIN_STAMP")" = "$WIN_STAMP_CONTENT" ]; then
+if prefix_cached "$WIN_STAMP" "$WIN_STAMP_CONTENT"; then
   say "Windows: SDL3 $SDL_VER, SDL3_image $IMG_VER, cJSON, GoogleTest cached in $WIN_PREFIX"
 else
   say "Windows: building SDL3 $SDL_VER, SDL3_image $IMG_VER, cJSON, GoogleTest into $WIN_PREFIX (log: $DEPS_DIR/build-mingw64-r${WINDOWS_RECIPE}.log)"

@@ -1,8 +1,8 @@
 // SHA-256 (FIPS 180-4) through the platform's maintained implementation,
 // with the digest written as 64 lowercase hexadecimal characters: OpenSSL's
-// libcrypto on Linux (crypto/sha256_openssl.cpp), Windows CNG
-// (platform/windows/sha256_cng.cpp). Which one a build uses is chosen with
-// the rest of the platform code (platform/platform.cmake).
+// libcrypto on Linux (sha256_openssl.cpp), Windows CNG (sha256_cng.cpp).
+// Which one a build uses is chosen with the rest of the platform code
+// (platform/platform.cmake).
 #pragma once
 
 #include <cstddef>

@@ -8,20 +8,10 @@
 #include "host_context.h"
 #include "replay_driver.h"
 
-namespace {
-
-void record(int32_t status, const char* format, va_list args) {
-    HostFailure& f = host_context().failure;
-    f.status = status;
-    std::vsnprintf(f.text, sizeof f.text, format, args);
-}
-
-}  // namespace
-
 int32_t host_stop(int32_t status, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    record(status, format, args);
+    host_record_failure_v(status, format, args);
     va_end(args);
     std::fputs(host_context().failure.text, stderr);
     std::fputc('\n', stderr);
@@ -29,15 +19,6 @@ int32_t host_stop(int32_t status, const char* format, ...) {
     return status;
 }
 
-void host_record_failure(int32_t status, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    record(status, format, args);
-    va_end(args);
-}
-
-int32_t host_last_failure_status() { return host_context().failure.status; }
-const char* host_last_failure() { return host_context().failure.text; }
 
 void host_log_init_status(int32_t status, int32_t entry_code) {
     if (status == kStatusContinue || entry_code != 0) return;

@@ -15,13 +15,8 @@ struct ReplayReceipt;
 // `status`.
 int32_t host_stop(int32_t status, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// Records a failure text with its status without writing it (the window's
-// creation failures, whose log line has words of its own).
-void host_record_failure(int32_t status, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-// The last recorded failure's status (0 when none) and text ("" when none).
-int32_t host_last_failure_status();
-const char* host_last_failure();
+// (The failure record itself, host_record_failure and host_last_failure,
+// is the host context's: host_context.h.)
 
 // The ending lines. "Kelvra mobile initialization stopped with status %d"
 // when runtime_init gave a nonzero status and no entry code is recorded.

@@ -13,6 +13,7 @@
 #include "event_pump.h"
 #include "frame_record.h"
 #include "gfx_hooks.h"
+#include "host_context.h"
 #include "host_report.h"
 #include "host_requests.h"
 #include "input_events.h"

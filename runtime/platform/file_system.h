@@ -99,6 +99,8 @@ FsResult fs_replace(const char* from, const char* to);
 FsResult fs_sync_folder_of(const char* path);
 // Moves `from` to `to` unless `to` exists (EEXIST then).
 FsResult fs_move_no_replace(const char* from, const char* to);
+// Makes a folder (its parent must exist); EEXIST when something is there.
+FsResult fs_make_folder(const char* path);
 // Removes a file (never what a link points at).
 FsResult fs_remove(const char* path);
 // Whether a file named `name_length` bytes, at a path of `path_length`, can

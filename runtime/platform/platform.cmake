@@ -4,7 +4,7 @@
 if(WIN32)
   set(KELVRA_PLATFORM windows)
   # SHA-256 through the system's CNG.
-  set(KELVRA_SHA256_SOURCE ${CMAKE_CURRENT_LIST_DIR}/windows/sha256_cng.cpp)
+  set(KELVRA_SHA256_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../crypto/sha256_cng.cpp)
   set(KELVRA_SHA256_LIBRARY bcrypt)
 elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(KELVRA_PLATFORM linux)

@@ -18,7 +18,7 @@
 #include "display_metrics.h"
 #include "frame_draw.h"  // gfx_presented_frames
 #include "host_context.h"
-#include "host_report.h"
+#include "host_status.h"
 #include "provenance.h"
 #include "window_fit.h"
 

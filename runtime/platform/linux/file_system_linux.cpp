@@ -146,6 +146,8 @@ FsResult fs_move_no_replace(const char* from, const char* to) {
     return result_of(rename(from, to));
 }
 
+FsResult fs_make_folder(const char* path) { return result_of(mkdir(path, 0777)); }
+
 FsResult fs_remove(const char* path) { return result_of(unlink(path)); }
 
 FsResult fs_name_fits(const char* folder, size_t name_length, size_t path_length) {

@@ -254,6 +254,12 @@ FsResult fs_move_no_replace(const char* from, const char* to) {
     return MoveFileExW(wf.c_str(), wt.c_str(), MOVEFILE_WRITE_THROUGH) ? kFsOk : last_error();
 }
 
+FsResult fs_make_folder(const char* path) {
+    std::wstring w;
+    if (!wide(path, &w)) return FsResult{ENOENT};
+    return CreateDirectoryW(w.c_str(), nullptr) ? kFsOk : last_error();
+}
+
 FsResult fs_remove(const char* path) {
     std::wstring w;
     if (!wide(path, &w)) return FsResult{ENOENT};

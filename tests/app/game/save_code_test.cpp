@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "../../no_free_descriptors.h"
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#endif
 #include "game_fixture.h"
 #include "game/game_loop.h"
 
@@ -201,12 +206,41 @@ TEST_F(SaveCode, TrailingBlanksAfterTheCodeAreIgnored) {
     }
 }
 
+namespace {
+
+// Makes the next save fail. Where files are descriptors, none is left, so
+// the temporary file cannot be made; Windows files are handles, so there the
+// stored file is held open without sharing and cannot be replaced.
+#ifdef _WIN32
+class SaveBlocked {
+public:
+    explicit SaveBlocked(const std::string& path)
+        : held_(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~SaveBlocked() {
+        if (held_ != INVALID_HANDLE_VALUE) CloseHandle(held_);
+    }
+
+private:
+    HANDLE held_;
+};
+#else
+class SaveBlocked {
+public:
+    explicit SaveBlocked(const std::string&) {}
+
+private:
+    NoFreeDescriptors none_;
+};
+#endif
+
+}  // namespace
+
 TEST_F(SaveCode, AFailedSaveLeavesThePreviousFile) {
     ASSERT_EQ(game_save(), 1);
     const std::string before = stored();
     app::game::hearts = 999;
     {
-        const NoFreeDescriptors none;  // the temporary file cannot be created
+        const SaveBlocked blocked(save_path_);
         EXPECT_EQ(game_save(), 0);
     }
     EXPECT_EQ(stored(), before);

@@ -1,6 +1,7 @@
 // The host's one error vocabulary: how a replay's receipt and an orderly stop
 // become the ending lines and status, how stop reasons are written and
 // recorded, and which status a failed replay ends the loop with.
+#include "host_context.h"
 #include "host_report.h"
 
 #include <SDL3/SDL_log.h>

@@ -263,8 +263,8 @@ TEST_F(PlatformStorage, NamesOutsideAsciiReachTheFileSystemAsTheyAre) {
     const std::string folder = folder_ + "Zo\xC3\xAB \xC3\x9Cn\xC3\xAF" "code \xD0\x96 \xE6\x9D\xB1/";
     const std::string file = folder + "tower.ascii";
     const std::string moved = folder + "\xD0\xB1\xD0\xB0\xD1\x88\xD0\xBD\xD1\x8F.ascii";
-    std::error_code ignored;
-    std::filesystem::create_directory(std::filesystem::path(reinterpret_cast<const char8_t*>(folder.c_str())), ignored);
+    ASSERT_TRUE(fs_make_folder(folder.c_str()).ok());
+    EXPECT_EQ(fs_make_folder(folder.c_str()).error, EEXIST);
     EXPECT_EQ(fs_kind(folder.c_str(), true, nullptr), FsKind::kDirectory);
     std::string why;
     ASSERT_TRUE(checked_write_file(file.c_str(), "tower", 5, &why)) << why;
@@ -284,5 +284,5 @@ TEST_F(PlatformStorage, NamesOutsideAsciiReachTheFileSystemAsTheyAre) {
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0], moved.substr(folder.size()));
     EXPECT_TRUE(fs_remove(moved.c_str()).ok());
-    std::filesystem::remove(std::filesystem::path(reinterpret_cast<const char8_t*>(folder.c_str())), ignored);
+    EXPECT_EQ(fs_kind(moved.c_str(), false, nullptr), FsKind::kMissing);
 }

@@ -13,6 +13,7 @@
 
 #include "gfx_context.h"
 #include "gfx_submit.h"
+#include "host_context.h"
 #include "host_report.h"
 
 namespace {

@@ -5,6 +5,7 @@
 // recorded. Every host module reaches it through host_context().
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "host_state.h"
@@ -50,6 +51,16 @@ struct HostContext {
 // The process's one host context. It is a single object because there is one
 // window system connection per process and everything runs on the main thread.
 HostContext& host_context();
+
+// Records a failure text with its status without writing it (the window's
+// creation failures, whose log line has words of its own; host_stop in
+// host_report.h writes it too).
+void host_record_failure(int32_t status, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void host_record_failure_v(int32_t status, const char* format, va_list args);
+
+// The last recorded failure's status (0 when none) and text ("" when none).
+int32_t host_last_failure_status();
+const char* host_last_failure();
 
 // Back to the start, before a window is made and after it is gone: window,
 // display, input, request baseline and failure cleared. The settings and the
