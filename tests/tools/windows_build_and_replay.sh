@@ -85,7 +85,9 @@ cp "$build"/tests/kelvra_windows_tests.exe "$build"/tools/kelvra_verify.exe "$bu
 
 # ---- Wine on its own screen -------------------------------------------------
 export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-export LC_ALL=C
+# Wine keeps Windows file names as the Unix locale spells them: a UTF-8
+# locale, so that names outside ASCII (a user called Zoë) can exist at all.
+export LC_ALL=C.UTF-8
 display=""
 for n in $(seq 140 199); do
     if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi

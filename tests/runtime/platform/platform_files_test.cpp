@@ -71,7 +71,7 @@ protected:
     }
     void clear() {
         std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(folder_, ec)) std::filesystem::remove(e.path(), ec);
+        for (const auto& e : std::filesystem::directory_iterator(folder_, ec)) std::filesystem::remove_all(e.path(), ec);
     }
     std::string stored(const char* key) { return folder_ + key + ".ascii"; }
     std::string folder_;
@@ -263,7 +263,13 @@ TEST_F(PlatformStorage, NamesOutsideAsciiReachTheFileSystemAsTheyAre) {
     const std::string folder = folder_ + "Zo\xC3\xAB \xC3\x9Cn\xC3\xAF" "code \xD0\x96 \xE6\x9D\xB1/";
     const std::string file = folder + "tower.ascii";
     const std::string moved = folder + "\xD0\xB1\xD0\xB0\xD1\x88\xD0\xBD\xD1\x8F.ascii";
-    ASSERT_TRUE(fs_make_folder(folder.c_str()).ok());
+    // Process ids repeat under Wine: a folder left by a run that stopped
+    // midway may be there already, and is emptied first.
+    const FsResult made = fs_make_folder(folder.c_str());
+    ASSERT_TRUE(made.ok() || made.error == EEXIST) << fs_error_text(made);
+    fs_for_each_name(
+        folder.c_str(), [](const char* in, const char* name, void*) { fs_remove((std::string(in) + name).c_str()); },
+        nullptr);
     EXPECT_EQ(fs_make_folder(folder.c_str()).error, EEXIST);
     EXPECT_EQ(fs_kind(folder.c_str(), true, nullptr), FsKind::kDirectory);
     std::string why;
