@@ -76,6 +76,19 @@ if(X11_FOUND)
   set_tests_properties(host_window_manager PROPERTIES LABELS x11 SKIP_RETURN_CODE 77 TIMEOUT 300 RUN_SERIAL TRUE)
 endif()
 
+# The save folder's edges, each a real start of the probe: a damaged
+# settings file, a restart right after a kill (ten rounds) and a second game,
+# data homes against the XDG rules, an append-only folder. Slow.
+add_executable(kelvra_save_folder_edges_test runtime/storage/save_folder_edges_test.cpp)
+target_link_libraries(kelvra_save_folder_edges_test PRIVATE GTest::gtest_main)
+target_compile_options(kelvra_save_folder_edges_test PRIVATE ${KELVRA_WARNINGS})
+target_compile_definitions(kelvra_save_folder_edges_test PRIVATE KELVRA_PROBE_EXE="$<TARGET_FILE:kelvra_host_probe>"
+  KELVRA_GAME_EXE="$<TARGET_FILE:tobrel_raroz>")
+add_dependencies(kelvra_save_folder_edges_test kelvra_host_probe tobrel_raroz)
+add_test(NAME save_folder_edges COMMAND kelvra_save_folder_edges_test)
+set_tests_properties(save_folder_edges PROPERTIES LABELS slow TIMEOUT 600
+  ENVIRONMENT "SDL_VIDEO_DRIVER=dummy;SDL_AUDIO_DRIVER=dummy")
+
 # Saves against SIGKILL: a session that saves on every tick, killed at
 # random moments over a hundred times; the save must always be whole. Slow.
 add_executable(kelvra_save_kill_loop_test runtime/storage/save_kill_loop_test.cpp)

@@ -24,6 +24,7 @@ struct ProcessSpec {
     std::string exe;
     std::vector<std::string> args;
     std::vector<std::pair<std::string, std::string>> env;
+    std::vector<std::string> unset;  // names taken out of the environment
     std::string cwd;
     std::string stop_after;         // send stop_signal once this text has appeared...
     int stop_count = 1;             // ...this many times
@@ -73,6 +74,7 @@ inline ProcessOutcome run_process(const ProcessSpec& spec) {
         setenv("SDL_VIDEO_DRIVER", "dummy", 1);
         setenv("KELVRA_WINDOW_HIDDEN", "1", 1);
         for (const auto& [name, value] : spec.env) setenv(name.c_str(), value.c_str(), 1);
+        for (const std::string& name : spec.unset) unsetenv(name.c_str());
         if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(kRunCannotChdir);
         if (spec.address_space != 0) {
             const rlimit limit{spec.address_space, spec.address_space};

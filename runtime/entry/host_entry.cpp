@@ -116,6 +116,7 @@ int host_entry(int argc, char** argv, const GuestEntries* entries) {
 
 int host_entry_run(int argc, char** argv, const GuestEntries* entries, const HostRunOptions& options) {
     window_set_unpaced(!options.paced);
+    storage_check_data_home();
     ReplayImport replay{};
     const char* import_failure = replay_import(argc, argv, env_value("KELVRA_REPLAY_IMPORT_ERROR"),
                                                env_value("KELVRA_REPLAY_PATH"), &replay);

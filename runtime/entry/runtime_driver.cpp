@@ -182,7 +182,10 @@ int32_t runtime_init(const HostConfig* config, const GuestEntries* entries) {
             return kStatusFailed;
         }
         replay_reset();
-        if (replay_open(config->replay_bytes, config->replay_length, config->identity, config->state_layout) != 0) {
+        // Everything the file alone can be checked for is checked before a
+        // window is made and the game's images are prepared.
+        if (replay_open(config->replay_bytes, config->replay_length, config->identity, config->state_layout) != 0 ||
+            replay_check_start_state(&s) != 0) {
             g_rt.final_receipt = replay_context_receipt();
             replay_close();
             return kStatusFailed;

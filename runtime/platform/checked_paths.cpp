@@ -178,7 +178,7 @@ bool checked_write_commit(CheckedWrite* w, std::string* why) {
         ok = false;
     }
     if (!ok) {
-        fs_remove(w->temp.c_str());
+        w->temp_left = !fs_remove(w->temp.c_str()).ok() && fs_kind(w->temp.c_str(), false, nullptr) != FsKind::kMissing;
         w->failed_step = step;
         w->step_error = error;
     } else {

@@ -43,6 +43,10 @@ struct CheckedWrite {
     // "close", "check", "rename") and its reason.
     const char* failed_step = nullptr;
     FsResult step_error;
+    // After a failed commit: the temporary file could not be removed either
+    // and is still there (a folder that lets files be made but neither
+    // renamed nor removed).
+    bool temp_left = false;
     // After a successful commit: how the folder's sync went (a failure there
     // leaves the new file in place but perhaps not yet durable).
     FsResult folder_sync;

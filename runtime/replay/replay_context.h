@@ -119,6 +119,10 @@ void replay_digest_release(ReplayContext* context);
 void replay_input_usage_digest(const ReplayInputDescriptor* i32_list, size_t i32_count,
                                const ReplayInputDescriptor* f32_list, size_t f32_count, char hex[65]);
 
+// Checks what the file alone tells of the recorded initial state: it loads
+// into a snapshot of this layout and hashes to the recorded digest. Done
+// right after opening, before any window is made.
+int32_t replay_check_start_state(ReplayContext* context, const SnapshotInterface* snapshot);
 // Loads and checks the recorded initial state (after the guest's main ran).
 int32_t replay_begin(ReplayContext* context, const SnapshotInterface* snapshot);
 // Writes the recorded lanes of `tick` into the host frame buffers.

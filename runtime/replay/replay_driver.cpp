@@ -15,6 +15,9 @@ int32_t replay_open(const uint8_t* bytes, size_t length, const ReplayBuildIdenti
     return replay_open(&g_context, bytes, length, identity, layout);
 }
 
+int32_t replay_check_start_state(const SnapshotInterface* snapshot) {
+    return replay_check_start_state(&g_context, snapshot);
+}
 int32_t replay_begin(const SnapshotInterface* snapshot) { return replay_begin(&g_context, snapshot); }
 
 int32_t replay_input(uint64_t tick, int32_t* i32_lanes, size_t i32_count, float* f32_lanes, size_t f32_count) {

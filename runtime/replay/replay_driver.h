@@ -22,6 +22,9 @@ void replay_reset();
 // Parses and checks the file. 0, or the failure's negative status.
 int32_t replay_open(const uint8_t* bytes, size_t length, const ReplayBuildIdentity* identity,
                     const StateLayout* layout);
+// Checks the recorded initial state as far as the file alone can tell,
+// before the guest runs. 0 or a negative status.
+int32_t replay_check_start_state(const SnapshotInterface* snapshot);
 // Loads the recorded initial state into the guest and checks it. 0 or a negative status.
 int32_t replay_begin(const SnapshotInterface* snapshot);
 // Writes the recorded lanes of `tick`. 0 or a negative status.

@@ -200,29 +200,58 @@ void replay_input_usage_digest(const ReplayInputDescriptor* i32_list, size_t i32
     sha256_finish(&hash, hex);
 }
 
-int32_t replay_begin(ReplayContext* c, const SnapshotInterface* snapshot) {
+namespace {
+
+// The recorded start state as a snapshot of this build's layout in
+// *buffer (of *size bytes, released with std::free by the caller), checked
+// against the recorded digest: everything about the start state that the
+// file and the layout alone can tell.
+int32_t recorded_start_state(ReplayContext* c, const SnapshotInterface* snapshot, uint8_t** buffer, int32_t* size) {
+    *buffer = nullptr;
     if (snapshot == nullptr || snapshot->size == nullptr || snapshot->write == nullptr || snapshot->restore == nullptr) {
         return replay_fail(c, kReplayMissingSnapshot, "missing_snapshot_abi",
                            "replay requires size, write, and restore state snapshot operations");
     }
-    c->snapshot = *snapshot;
-    const int32_t size = snapshot->size(snapshot->context);
-    if (size < 0 || static_cast<uint64_t>(size) != c->layout->total_size) {
+    *size = snapshot->size(snapshot->context);
+    if (*size < 0 || static_cast<uint64_t>(*size) != c->layout->total_size) {
         return replay_fail(c, kReplayStateMismatch, "state_bytes_mismatch",
-                           "replay state snapshot size %d differs from descriptor", size);
+                           "replay state snapshot size %d differs from descriptor", *size);
     }
-    uint8_t* buffer = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size) + 1, 1));
-    if (buffer == nullptr) return replay_fail(c, kReplayOverBound, "allocation_failed",
-                                              "replay state snapshot allocation failed");
-
-    const char* recorded = c->initial_digest;
+    if (c->initial_values == nullptr) {
+        return replay_fail(c, kReplayNotReady, "not_open", "replay start state was already taken");
+    }
+    *buffer = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(*size) + 1, 1));
+    if (*buffer == nullptr) {
+        return replay_fail(c, kReplayOverBound, "allocation_failed", "replay state snapshot allocation failed");
+    }
     char digest[65];
     const JsonValue values{c->initial_values, c->initial_values + c->initial_values_length};
-    int32_t status = load_initial_values(c, values, buffer);
-    if (status == 0) status = replay_state_digest(c, buffer, digest);
-    if (status == 0 && std::strcmp(digest, recorded) != 0) {
+    int32_t status = load_initial_values(c, values, *buffer);
+    if (status == 0) status = replay_state_digest(c, *buffer, digest);
+    if (status == 0 && std::strcmp(digest, c->initial_digest) != 0) {
         status = replay_fail(c, kReplayStateMismatch, "state_mismatch", "replay initial state hash differs");
     }
+    return status;
+}
+
+}  // namespace
+
+int32_t replay_check_start_state(ReplayContext* c, const SnapshotInterface* snapshot) {
+    uint8_t* buffer = nullptr;
+    int32_t size = 0;
+    const int32_t status = recorded_start_state(c, snapshot, &buffer, &size);
+    std::free(buffer);
+    return status;
+}
+
+int32_t replay_begin(ReplayContext* c, const SnapshotInterface* snapshot) {
+    uint8_t* buffer = nullptr;
+    int32_t size = 0;
+    int32_t status = recorded_start_state(c, snapshot, &buffer, &size);
+    if (buffer == nullptr) return status;
+    c->snapshot = *snapshot;
+    const char* recorded = c->initial_digest;
+    char digest[65];
     if (status == 0) {
         const int32_t restored = snapshot->restore(snapshot->context, buffer, static_cast<size_t>(size));
         if (restored != size) {

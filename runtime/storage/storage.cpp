@@ -1,6 +1,7 @@
 #include "storage.h"
 
 #include <SDL3/SDL_filesystem.h>
+#include <SDL3/SDL_log.h>
 #include <SDL3/SDL_stdinc.h>
 
 #include <cerrno>
@@ -15,6 +16,11 @@ namespace {
 
 constexpr const char* kOrganisation = "KelvraLang";
 constexpr const char* kLegacyTempSuffix = ".tmp";
+
+// A folder where a failed save's temporary file could not be removed: no
+// more are made there for the rest of the session, so that they do not pile
+// up. One folder is enough: the game stores all its texts in one.
+char g_stuck_folder[kStoragePathMaxChars + 1];
 
 // A blank an editor may leave after a stored text: a space or a line end.
 bool storage_blank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
@@ -160,6 +166,10 @@ int32_t storage_write(const char* folder, const char* key, const char* data, int
     // A device in the stored file's place (on Windows, a key such as CON or
     // NUL names one wherever it is) would take the text and keep nothing.
     if (fs_kind(path, false, nullptr) == FsKind::kDevice) return failed("check", "the path names a device");
+    const std::string directory = std::string(path).substr(0, std::string(path).find_last_of("/\\") + 1);
+    if (g_stuck_folder[0] != '\0' && directory == g_stuck_folder) {
+        return failed("check", "unfinished saves cannot be removed from the save folder");
+    }
     // The temporary file of an older build had one fixed name; one left by
     // a crash is removed (removing a link removes the link itself).
     fs_remove((std::string(path) + kLegacyTempSuffix).c_str());
@@ -172,6 +182,11 @@ int32_t storage_write(const char* folder, const char* key, const char* data, int
     if (checked_write_start(&w, path, CheckedTarget::kStoredText, &reason)) {
         checked_write_bytes(&w, data, static_cast<size_t>(length));
         checked_write_commit(&w, &reason);
+    }
+    if (w.temp_left) {
+        std::snprintf(g_stuck_folder, sizeof g_stuck_folder, "%s", directory.c_str());
+        SDL_Log("Kelvra storage: unfinished saves cannot be removed folder=%s; no more are made this session",
+                directory.c_str());
     }
     if (w.failed_step != nullptr) return failed(w.failed_step, fs_error_text(w.step_error));
     if (!w.folder_sync.ok()) return failed("sync_directory", fs_error_text(w.folder_sync));

@@ -65,12 +65,25 @@ bool storage_isolated();
 // to the player through the notice sink (storage_log.h). False when nothing was there or it
 // could not be moved (logged as well).
 bool storage_set_aside(const char* folder, const char* key, const char* reason);
+// The player's notice after the stored text `key` was set aside for
+// `reason` ("unreadable" or "rejected") under the file name `name`: what
+// was lost in the player's words (a new game for the tower, reset settings
+// for the sound) and where the old file is.
+std::string storage_set_aside_notice(const char* key, const char* reason, const std::string& name);
+
+// Applies the XDG base directory rules before the save folder is looked up:
+// an XDG_DATA_HOME (or HOME) that is empty or not an absolute path is
+// ignored, with one log line each.
+void storage_check_data_home();
 
 // One game per save folder: takes the folder's lock for the life of the
 // process (the system drops it when the process ends) and removes the
-// temporary files that earlier, interrupted writes left in the folder.
-// The folder's path (with its trailing separator) goes to *path.
+// temporary files that earlier, interrupted writes left in the folder. A
+// lock held by another process is waited for up to 2 s (a game killed just
+// before still holds it while the system tears it down) before the answer
+// is kInUse. The folder's path (with its trailing separator) goes to *path.
 enum class StorageClaim { kClaimed, kInUse, kNotLocked };
+
 StorageClaim storage_claim_folder(const char* folder, std::string* path, std::string* why);
 
 // The guest's services. Folder, key and texts are name hashes of registered

@@ -28,6 +28,9 @@ StorageNoticeSink g_notice_sink = nullptr;
 // guest's services, which carry no context, and the table spans the process.
 LoggedFailures g_logged{};
 
+// The last notice written to the log.
+char g_last_notice[512];
+
 bool same_key(const LoggedFailure& f, const char* folder, const char* key) {
     return std::strcmp(f.folder, folder) == 0 && std::strcmp(f.key, key) == 0;
 }
@@ -83,5 +86,10 @@ void storage_log_write_succeeded(const char* folder, const char* key) {
 void storage_set_notice_sink(StorageNoticeSink sink) { g_notice_sink = sink; }
 
 void storage_notice(const char* text, int seconds) {
+    // Logged once until another notice comes: a failing save repeats it.
+    if (std::strcmp(text, g_last_notice) != 0) {
+        std::snprintf(g_last_notice, sizeof g_last_notice, "%s", text);
+        SDL_Log("Kelvra storage notice: %s", text);
+    }
     if (g_notice_sink != nullptr) g_notice_sink(text, seconds);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "../../process_run.h"
@@ -91,3 +92,75 @@ TEST(ReplayProcess, MemberNamesReachTheLogEscaped) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string read_text(const std::string& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char chunk[65536];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+bool write_text(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+// A recording whose start state the file itself contradicts is refused as
+// soon as it is read, like every other broken file: before any window is
+// made and any image prepared.
+TEST(ReplayProcess, AContradictoryStartStateIsRefusedBeforeTheWindow) {
+    const TempDir dir{"kelvra_start_state"};
+    const std::string script = dir.path() + "/tap.script", good = dir.path() + "/good.json";
+    ASSERT_TRUE(write_text(script, "5 move 640 360\n6 press\n7 release\n"));
+    ProcessSpec record;
+    record.exe = KELVRA_REPLAY_TOOL;
+    record.args = {"record", "--ticks", "20", "--out", good, "--script", script};
+    const ProcessOutcome recorded = run_process(record);
+    ASSERT_EQ(recorded.exit_code, 0) << recorded.output;
+    const std::string text = read_text(good);
+    const size_t initial = text.find("\"initial_state\":");
+    ASSERT_NE(initial, std::string::npos);
+    const size_t digest = text.find("\"state_sha256\":\"", initial);
+    const size_t bits = text.find("\"bits\":\"", initial);
+    ASSERT_NE(digest, std::string::npos);
+    ASSERT_NE(bits, std::string::npos);
+    const size_t digest_at = digest + std::strlen("\"state_sha256\":\"");
+    const size_t bits_at = bits + std::strlen("\"bits\":\"");
+    const auto with = [&](size_t at, size_t length, const std::string& instead) {
+        std::string changed = text;
+        changed.replace(at, length, instead);
+        return changed;
+    };
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"another digest", with(digest_at, 1, text[digest_at] == '0' ? "1" : "0"), "state_mismatch"},
+        {"a value changed", with(bits_at + 7, 1, text[bits_at + 7] == '0' ? "1" : "0"), "state_mismatch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string broken = dir.path() + "/broken.json";
+        ASSERT_TRUE(write_text(broken, c.file));
+        const ProcessOutcome o = run_process(game(broken));
+        EXPECT_EQ(o.exit_code, kExitMinusOne) << o.output;
+        EXPECT_NE(o.output.find(std::string("Kelvra replay receipt: code=") + c.code + " "), std::string::npos)
+            << o.output;
+        EXPECT_EQ(o.output.find("Kelvra window presentation"), std::string::npos) << "no window was made\n" << o.output;
+        EXPECT_EQ(o.output.find("Kelvra resource preparation"), std::string::npos) << o.output;
+    }
+    // The untouched recording still plays through.
+    const ProcessOutcome played = run_process(game(good));
+    EXPECT_EQ(played.exit_code, 0) << played.output;
+}

@@ -2,12 +2,15 @@
 // that saves often, in a temporary data home of its own.
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "../../process_run.h"
 #include "../../temp_dir.h"
@@ -27,6 +30,19 @@ inline bool write_all(const std::string& path, const std::string& content) {
     if (f == nullptr) return false;
     const bool written = std::fwrite(content.data(), 1, content.size(), f) == content.size();
     return std::fclose(f) == 0 && written;
+}
+
+// The names in a folder, sorted, without the folder lock's file.
+inline std::vector<std::string> folder_names(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* e = d != nullptr ? readdir(d) : nullptr) {
+        const std::string name = e->d_name;
+        if (name != "." && name != ".." && name != "game.lock") names.push_back(name);
+    }
+    if (d != nullptr) closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // A temporary data home with the game's preference folder made in it,

@@ -179,17 +179,6 @@ TEST(StorageProcess, ReadOnlyFolderIsLoggedOnceAndItsRecoveryToo) {
 
 
 // The names in the save folder, sorted.
-std::vector<std::string> folder_names(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    while (dirent* e = d != nullptr ? readdir(d) : nullptr) {
-        const std::string name = e->d_name;
-        if (name != "." && name != ".." && name != "game.lock") names.push_back(name);
-    }
-    if (d != nullptr) closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // What a player's editor leaves after the code (a line end, CR LF, spaces)
 // does not stop the game from loading it; a save that cannot be read or that
