@@ -47,7 +47,8 @@ bool digest_file(const std::string& path, uint64_t* size, char hex[kSha256HexLen
         sha256_update(&hash, buffer.data(), n);
         *size += n;
     }
-    const bool read_ok = read.ok() && fs_close(&file).ok();
+    const bool closed = fs_close(&file).ok();
+    const bool read_ok = read.ok() && closed;
     if (!read_ok) {
         sha256_abandon(&hash);
         return false;

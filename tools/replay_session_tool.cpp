@@ -175,12 +175,14 @@ bool parse_script(const char* path, std::vector<ScriptEvent>* events) {
     std::string why;
     FsFile file;
     std::vector<uint8_t> bytes;
-    if (checked_open_for_reading(path, &file, &why)) {
+    bool opened = checked_open_for_reading(path, &file, &why);
+    if (opened) {
         fs_close(&file);
         const FsResult read = fs_read_file(path, kScriptMaxBytes, &bytes);
-        if (!read.ok()) why = fs_error_text(read);
+        opened = read.ok();
+        if (!opened) why = fs_error_text(read);
     }
-    if (!why.empty()) {
+    if (!opened) {
         std::fprintf(stderr, "kelvra_replay: cannot open script %s: %s\n", path, why.c_str());
         return false;
     }

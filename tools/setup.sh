@@ -311,7 +311,8 @@ prefix_build_begin() { # PREFIX LOGFILE
 fetch_source() { # PACKAGE VERSION -> prints the unpacked source folder
   mkdir -p "$WORK/$1"
   chmod 755 "$WORK/$1"
-  (cd "$WORK/$1" && quiet "apt-get source $1" apt-get -q source --only-source "$1=$2")
+  # Inside $(...) a failure does not end the script by itself: exit with it.
+  (cd "$WORK/$1" && quiet "apt-get source $1" apt-get -q source --only-source "$1=$2") || exit 1
   local src
   src=$(find "$WORK/$1" -mindepth 1 -maxdepth 1 -type d -print -quit)
   [ -f "$src/CMakeLists.txt" ] || die "unpacked $1 source not found in $WORK/$1"

@@ -4,8 +4,14 @@
 bool asset_watch_begin(AssetWatchHandles* w, const char* root, std::atomic<bool>* changed) {
     if (!asset_watch_open(w, root)) return false;
     try {
-        w->thread = std::thread([w, changed] {
-            while (asset_watch_wait(w)) changed->store(true);
+        // The thread keeps its own copies of the handles: the struct is the
+        // main thread's to clear once the thread has ended.
+        w->thread = std::thread([notification = w->notification, stop = w->stop, changed] {
+            for (;;) {
+                const AssetWatchWake wake = asset_watch_wait(notification, stop);
+                if (wake != AssetWatchWake::kStopped) changed->store(true);
+                if (wake != AssetWatchWake::kChanged) return;
+            }
         });
     } catch (...) {
         asset_watch_close(w);

@@ -27,9 +27,12 @@ void asset_watch_end(AssetWatchHandles* w);
 // Opens the change notification on the tree below `root` and the stop
 // signal; false with nothing left open.
 bool asset_watch_open(AssetWatchHandles* w, const char* root);
-// Waits for the next change (true) or for the stop signal or a failure
-// (false: the thread ends).
-bool asset_watch_wait(const AssetWatchHandles* w);
+// What ended a wait: a change, a change after which the notification cannot
+// be armed again (the last), or the stop signal or a failure.
+enum class AssetWatchWake { kChanged, kChangedLast, kStopped };
+// Waits on the notification and the stop signal (the values of a
+// AssetWatchHandles, copied for the thread) for the next change.
+AssetWatchWake asset_watch_wait(intptr_t notification, intptr_t stop);
 // Wakes the waiting thread to end; false when the signal cannot be given.
 bool asset_watch_signal_stop(const AssetWatchHandles* w);
 // Closes whatever asset_watch_open opened.

@@ -100,7 +100,7 @@ bool checked_write_usable(const char* path, std::string* why) {
     }
     const size_t slash = p.find_last_of("/\\");
     const std::string name = p.substr(slash == std::string::npos ? 0 : slash + 1);
-    error = fs_name_fits(folder.c_str(), name.size() + std::strlen(kTempSuffix), p.size() + std::strlen(kTempSuffix));
+    error = fs_name_fits(folder.c_str(), name + kTempSuffix, p + kTempSuffix);
     if (error.ok()) error = fs_folder_writable(folder.c_str());
     if (!error.ok()) {
         *why = fs_error_text(error);

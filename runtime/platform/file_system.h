@@ -103,9 +103,10 @@ FsResult fs_move_no_replace(const char* from, const char* to);
 FsResult fs_make_folder(const char* path);
 // Removes a file (never what a link points at).
 FsResult fs_remove(const char* path);
-// Whether a file named `name_length` bytes, at a path of `path_length`, can
-// be made in `folder` (the system's name and path limits): ENAMETOOLONG.
-FsResult fs_name_fits(const char* folder, size_t name_length, size_t path_length);
+// Whether a file named `name`, at `path`, can be made in `folder` (the
+// system's name and path limits, counted as the system counts them):
+// ENAMETOOLONG.
+FsResult fs_name_fits(const char* folder, const std::string& name, const std::string& path);
 // Whether files can be made in `folder`.
 FsResult fs_folder_writable(const char* folder);
 // Calls `each` with the name of every entry of `folder` (not "." or "..");

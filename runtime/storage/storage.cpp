@@ -70,7 +70,7 @@ bool build_path(const char* folder, const char* key, char* out, size_t capacity,
     if (!storage_name_valid(folder) || !storage_name_valid(key) || out == nullptr) return false;
     char* directory = SDL_GetPrefPath(kOrganisation, folder);
     if (directory == nullptr) {
-        *why = "no preference directory";
+        *why = kNoSaveFolder;
         return false;
     }
     const int written = std::snprintf(out, capacity, "%s%s.ascii", directory, key);

@@ -138,7 +138,7 @@ StorageClaim storage_claim_folder(const char* folder, std::string* path, std::st
     }
     char* directory = SDL_GetPrefPath("KelvraLang", folder);
     if (directory == nullptr) {
-        *why = "no preference directory";
+        *why = kNoSaveFolder;
         SDL_Log("Kelvra storage: no save folder (%s); the game plays without saving", SDL_GetError());
         storage_notice("There is no folder to save in (no home folder is set), so this game will not be saved.", 15);
         return StorageClaim::kNotLocked;
@@ -150,11 +150,11 @@ StorageClaim storage_claim_folder(const char* folder, std::string* path, std::st
     // after a crash waits that out rather than saying another game runs. A
     // game that really runs still holds it at the end and is refused.
     const uint64_t started = SDL_GetTicks();
-    for (;;) {
+    for (bool retried = false;; retried = true) {
         switch (folder_lock_take(*path, why)) {
             case FolderLock::kHeld: {
                 const uint64_t waited = SDL_GetTicks() - started;
-                if (waited > 0) {
+                if (retried) {
                     SDL_Log("Kelvra storage: save folder freed after %llu ms", static_cast<unsigned long long>(waited));
                 }
                 remove_stale_temporaries(*path);

@@ -30,6 +30,9 @@ LoggedFailures g_logged{};
 
 // The last notice written to the log.
 char g_last_notice[512];
+// A notice given before there was a sink, shown once the sink is set.
+char g_pending_notice[512];
+int g_pending_seconds = 0;
 
 bool same_key(const LoggedFailure& f, const char* folder, const char* key) {
     return std::strcmp(f.folder, folder) == 0 && std::strcmp(f.key, key) == 0;
@@ -42,12 +45,15 @@ void storage_log_read_failed(const char* folder, const char* key, const char* op
 }
 
 void storage_log_write_failed(const char* folder, const char* key, const char* operation, const char* error) {
-    // The player sees every failed save, not only its first line in the log.
-    char notice[256];
-    std::snprintf(notice, sizeof notice,
-                  "Saving failed (%s). Your progress since the last save is not stored yet; the game keeps trying.",
-                  error);
-    storage_notice(notice, 12);
+    // The player sees every failed save, not only its first line in the log;
+    // but a game with no save folder at all was told so at its start.
+    if (std::strcmp(error, kNoSaveFolder) != 0) {
+        char notice[256];
+        std::snprintf(notice, sizeof notice,
+                      "Saving failed (%s). Your progress since the last save is not stored yet; the game keeps trying.",
+                      error);
+        storage_notice(notice, 12);
+    }
     LoggedFailure failure{};
     std::snprintf(failure.folder, sizeof failure.folder, "%s", folder);
     std::snprintf(failure.key, sizeof failure.key, "%s", key);
@@ -83,9 +89,21 @@ void storage_log_write_succeeded(const char* folder, const char* key) {
     storage_notice("Saving works again. Your progress is stored.", 5);
 }
 
-void storage_set_notice_sink(StorageNoticeSink sink) { g_notice_sink = sink; }
+void storage_set_notice_sink(StorageNoticeSink sink) {
+    g_notice_sink = sink;
+    if (sink != nullptr && g_pending_notice[0] != '\0') {
+        sink(g_pending_notice, g_pending_seconds);
+        g_pending_notice[0] = '\0';
+    }
+}
 
 void storage_notice(const char* text, int seconds) {
+    if (g_notice_sink == nullptr) {
+        // Told before graphics started (at the claim of the save folder):
+        // kept for the sink, which shows it as soon as it is set.
+        std::snprintf(g_pending_notice, sizeof g_pending_notice, "%s", text);
+        g_pending_seconds = seconds;
+    }
     // Logged once until another notice comes: a failing save repeats it.
     if (std::strcmp(text, g_last_notice) != 0) {
         std::snprintf(g_last_notice, sizeof g_last_notice, "%s", text);

@@ -4,6 +4,9 @@
 // works again; the player sees every failed save in a notice.
 #pragma once
 
+// The reason of every save made without a preference folder (no home).
+inline constexpr const char* kNoSaveFolder = "no preference directory";
+
 // "Kelvra storage: read failed folder=%s key=%s operation=%s error=%s"
 void storage_log_read_failed(const char* folder, const char* key, const char* operation, const char* error);
 

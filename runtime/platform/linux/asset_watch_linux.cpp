@@ -42,17 +42,17 @@ bool asset_watch_open(AssetWatchHandles* w, const char* root) {
     return true;
 }
 
-bool asset_watch_wait(const AssetWatchHandles* w) {
-    const int notification = static_cast<int>(w->notification);
+AssetWatchWake asset_watch_wait(intptr_t notification_handle, intptr_t stop) {
+    const int notification = static_cast<int>(notification_handle);
     alignas(struct inotify_event) char buffer[4096];
     for (;;) {
-        pollfd fds[2] = {{notification, POLLIN, 0}, {static_cast<int>(w->stop), POLLIN, 0}};
+        pollfd fds[2] = {{notification, POLLIN, 0}, {static_cast<int>(stop), POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
-            return false;
+            return AssetWatchWake::kStopped;
         }
-        if (fds[1].revents & POLLIN) return false;
-        if ((fds[0].revents & POLLIN) && read(notification, buffer, sizeof buffer) > 0) return true;
+        if (fds[1].revents & POLLIN) return AssetWatchWake::kStopped;
+        if ((fds[0].revents & POLLIN) && read(notification, buffer, sizeof buffer) > 0) return AssetWatchWake::kChanged;
     }
 }
 

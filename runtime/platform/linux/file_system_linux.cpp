@@ -150,7 +150,8 @@ FsResult fs_make_folder(const char* path) { return result_of(mkdir(path, 0777));
 
 FsResult fs_remove(const char* path) { return result_of(unlink(path)); }
 
-FsResult fs_name_fits(const char* folder, size_t name_length, size_t path_length) {
+FsResult fs_name_fits(const char* folder, const std::string& name, const std::string& path) {
+    const size_t name_length = name.size(), path_length = path.size();
     const long name_max = pathconf(folder, _PC_NAME_MAX);
     const long path_max = pathconf(folder, _PC_PATH_MAX);
     if ((name_max > 0 && name_length > static_cast<size_t>(name_max)) ||

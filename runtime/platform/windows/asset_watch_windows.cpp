@@ -31,14 +31,14 @@ bool asset_watch_open(AssetWatchHandles* w, const char* root) {
     return true;
 }
 
-bool asset_watch_wait(const AssetWatchHandles* w) {
-    const HANDLE both[2] = {handle_of(w->notification), handle_of(w->stop)};
+AssetWatchWake asset_watch_wait(intptr_t notification, intptr_t stop) {
+    const HANDLE both[2] = {handle_of(notification), handle_of(stop)};
     const DWORD woke = WaitForMultipleObjects(2, both, FALSE, INFINITE);
-    if (woke != WAIT_OBJECT_0) return false;  // the stop event, or a failed wait
-    // Armed again for the next change; a notification that cannot be ends
-    // the watching after this change.
-    FindNextChangeNotification(both[0]);
-    return true;
+    if (woke != WAIT_OBJECT_0) return AssetWatchWake::kStopped;  // the stop event, or a failed wait
+    // Armed again for the next change; a notification that cannot be (the
+    // asset folder went away) ends the watching after this change, rather
+    // than waking at once for ever.
+    return FindNextChangeNotification(both[0]) ? AssetWatchWake::kChanged : AssetWatchWake::kChangedLast;
 }
 
 bool asset_watch_signal_stop(const AssetWatchHandles* w) { return SetEvent(handle_of(w->stop)) != 0; }

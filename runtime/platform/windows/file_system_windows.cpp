@@ -48,6 +48,8 @@ int errno_of(DWORD error) {
             return ENOTDIR;
         case ERROR_TOO_MANY_OPEN_FILES:
             return EMFILE;
+        case ERROR_INVALID_HANDLE:
+            return EBADF;
         case ERROR_NOT_ENOUGH_MEMORY:
         case ERROR_OUTOFMEMORY:
             return ENOMEM;
@@ -266,7 +268,10 @@ FsResult fs_remove(const char* path) {
     return DeleteFileW(w.c_str()) ? kFsOk : last_error();
 }
 
-FsResult fs_name_fits(const char*, size_t name_length, size_t path_length) {
+FsResult fs_name_fits(const char*, const std::string& name, const std::string& path) {
+    // Windows counts its limits in UTF-16 units, not in UTF-8 bytes.
+    const size_t name_length = utf16_from_utf8(name.c_str()).size();
+    const size_t path_length = utf16_from_utf8(path.c_str()).size();
     return name_length > 255 || path_length >= MAX_PATH ? FsResult{ENAMETOOLONG} : kFsOk;
 }
 

@@ -199,6 +199,30 @@ TEST(SaveFolderEdges, ADataHomeThatBreaksTheXdgRulesIsIgnored) {
     }
 }
 
+TEST(SaveFolderEdges, WithoutAnyHomeTheGamePlaysAndSaysOnceThatItCannotSave) {
+    const TempDir work{"kelvra_no_home"};
+    ProcessSpec spec;
+    spec.exe = KELVRA_PROBE_EXE;
+    spec.env = {{"HOME", "relative/home"}, {"KELVRA_PROBE_SAVE_EVERY", "1"}};
+    spec.unset = {"XDG_DATA_HOME"};
+    spec.cwd = work.path();
+    spec.stop_after = "Kelvra probe saved: code=";
+    spec.stop_count = 3;
+    spec.limit_seconds = 20;
+    const ProcessOutcome o = run_process(spec);
+    ASSERT_FALSE(o.timed_out) << o.output;
+    EXPECT_EQ(count_of(o.output, "Kelvra storage: HOME ignored value=\"relative/home\" reason=not an absolute path\n"), 1u)
+        << o.output;
+    EXPECT_EQ(count_of(o.output, "Kelvra storage notice: There is no folder to save in (no home folder is set), so "
+                                 "this game will not be saved.\n"),
+              1u)
+        << o.output;
+    EXPECT_GE(count_of(o.output, "Kelvra probe saved: code="), 3u) << "the game plays on\n" << o.output;
+    EXPECT_EQ(count_of(o.output, "Kelvra storage notice: Saving failed"), 0u) << "told once, at the start\n" << o.output;
+    struct stat info;
+    EXPECT_NE(stat((work.path() + "/relative").c_str(), &info), 0) << "nothing below the working directory";
+}
+
 TEST(SaveFolderEdges, AFolderThatKeepsEveryFileGetsNoPileOfTemporaries) {
     const DataHome h;
     ASSERT_TRUE(write_all(h.save(), kCode));
