@@ -27,6 +27,7 @@ add_executable(kelvra_host_tests
   runtime/storage/storage_process_test.cpp
   runtime/storage/storage_test.cpp
   runtime/video/window_test.cpp
+  runtime/platform/console_close_test.cpp
   runtime/platform/platform_files_test.cpp
   runtime/gfx/font_process_test.cpp
   tools/replay_tool_test.cpp)

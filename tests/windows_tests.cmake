@@ -3,6 +3,7 @@
 # the replay format and its hashing (SHA-256 through Windows CNG, checked
 # against the FIPS 180 vectors), and the save code.
 add_executable(kelvra_windows_tests
+  runtime/platform/console_close_test.cpp
   runtime/platform/platform_files_test.cpp
   runtime/platform/platform_files_windows_test.cpp
   runtime/replay/replay_test.cpp

@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "build_commit.h"
 #include "divergence_report.h"
 #include "file_system.h"
@@ -177,6 +178,7 @@ int verify(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    command_line_utf8(&argc, &argv);
     if (argc >= 2 && (std::strcmp(argv[1], "record") == 0 || std::strcmp(argv[1], "run") == 0)) {
         return run_session(argv);
     }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "command_line.h"
 #include "file_system.h"
 #include "kelvra_guest_abi.h"
 
@@ -106,6 +107,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    command_line_utf8(&argc, &argv);
     if (argc == 2 && std::strcmp(argv[1], "layout") == 0) return print_layout(kelvra_state_layout);
     if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return dump_snapshot(kelvra_state_layout, argv[2]);
     return usage();

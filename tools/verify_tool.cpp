@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "sha256.h"
 #include "verify_assets.h"
 #include "verify_session.h"
@@ -38,6 +39,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    command_line_utf8(&argc, &argv);
     if (argc != 2 && argc != 4) return usage();
     if (argc == 4 && std::strcmp(argv[2], "--assets") != 0) return usage();
     const char* root = argc == 4 ? argv[3] : std::getenv("KELVRA_ASSET_ROOT");

@@ -21,12 +21,16 @@
 #include "storage.h"
 #include "window.h"
 #include "file_system.h"
+#include "console_close.h"
 
 namespace {
 
 constexpr size_t kAssetRootBuffer = 1024;
 constexpr int32_t kAtlasPageSize = 2048;
 constexpr const char* kSaveFolder = "tobrel_tower";
+// The name desktops know the game by: the Linux desktop file is
+// tobrel-raroz.desktop, so a Wayland dock matches the window to its icon.
+constexpr const char* kAppIdentifier = "tobrel-raroz";
 
 // Fixes the asset root: "<base>app" when that exists beside the executable,
 // else the working directory; written to KELVRA_ASSET_ROOT for everyone.
@@ -99,6 +103,9 @@ bool claim_save_folder() {
     return false;
 }
 
+// The run itself, from the replay import to the shut-down.
+int host_entry_run_game(int argc, char** argv, const GuestEntries* entries, const HostRunOptions& options);
+
 }  // namespace
 
 void host_entry_headless_environment() {
@@ -115,6 +122,18 @@ int host_entry(int argc, char** argv, const GuestEntries* entries) {
 }
 
 int host_entry_run(int argc, char** argv, const GuestEntries* entries, const HostRunOptions& options) {
+    SDL_SetAppMetadata("Tobrel Raroz", KELVRA_GAME_VERSION, kAppIdentifier);
+    // Closing the console (or its terminal) quits as Escape does; whatever
+    // way this run ends, a handler waiting for that is let go.
+    console_close_watch();
+    const int code = host_entry_run_game(argc, argv, entries, options);
+    console_close_game_ended();
+    return code;
+}
+
+namespace {
+
+int host_entry_run_game(int argc, char** argv, const GuestEntries* entries, const HostRunOptions& options) {
     window_set_unpaced(!options.paced);
     storage_check_data_home();
     ReplayImport replay{};
@@ -205,3 +224,5 @@ int host_entry_run(int argc, char** argv, const GuestEntries* entries, const Hos
     const int code = host_exit_code(status, entry_code);
     return code == 0 && capture_failed ? kStatusFailed : code;
 }
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "asset_paths.h"
 #include "audio_cues.h"
 #include "audio_device.h"
+#include "console_close.h"
 #include "display_metrics.h"
 #include "event_pump.h"
 #include "frame_record.h"
@@ -276,6 +277,10 @@ int32_t runtime_step() {
     if (!input_state().pumped) events_pump();
     int32_t* host_i32 = static_cast<int32_t*>(g_rt.buffers[0]);
     float* host_f32 = static_cast<float*>(g_rt.buffers[1]);
+    if (console_close_requested() && !quit_pending()) {
+        SDL_Log("Kelvra quit requested: the console is closing");
+        input_request_quit();
+    }
     if (quit_pending()) {
         host_stop(kStatusStop, "Kelvra mobile runtime received a quit event before the frame");
         if (!g_rt.replay_active) give_quitting_tick(host_i32, host_f32);

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -88,22 +89,38 @@ TEST(StorageProcess, FifoInPlaceOfTheSaveStartsANewGame) {
 
 // Quitting saves at once: a new game quit right after its first frame, long
 // before the first autosave (300 ticks after a change), is on disk as a new
-// game's code.
+// game's code. The same whichever way the quit came: the window manager's
+// SIGTERM, Ctrl+C in the terminal, or the terminal closing (SIGHUP), which
+// would otherwise end the game unsaved.
 TEST(StorageProcess, QuittingSavesWhatTheAutosaveHasNotYet) {
-    const DataHome h;
-    ProcessSpec game;
-    game.exe = KELVRA_GAME_EXE;
-    game.env = {{"HOME", h.home}, {"XDG_DATA_HOME", h.home}};
-    game.stop_after = "Kelvra render contract";
-    game.limit_seconds = 20;
-    const ProcessOutcome o = run_process(game);
-    ASSERT_FALSE(o.timed_out) << o.output;
-    EXPECT_EQ(o.exit_code, 0) << o.output;
-    EXPECT_NE(o.output.find("Kelvra mobile loop stopped with status 1"), std::string::npos) << o.output;
-    SaveCodeFields fields{};
-    ASSERT_TRUE(read_save_code(read_all(h.save()), &fields)) << read_all(h.save()) << "\n" << o.output;
-    EXPECT_EQ(fields.hearts, 10) << "a new game's hearts";
-    EXPECT_EQ(fields.floors, 3) << "a new game's floors";
+    const struct {
+        int signal;
+        const char* quit_line;
+    } cases[] = {
+        {SIGTERM, "Kelvra quit requested: SDL_EVENT_QUIT"},
+        {SIGINT, "Kelvra quit requested: SDL_EVENT_QUIT"},
+        {SIGHUP, "Kelvra quit requested: the console is closing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
+        const DataHome h;
+        ProcessSpec game;
+        game.exe = KELVRA_GAME_EXE;
+        game.env = {{"HOME", h.home}, {"XDG_DATA_HOME", h.home}};
+        game.stop_after = "Kelvra render contract";
+        game.stop_signal = c.signal;
+        game.limit_seconds = 20;
+        const ProcessOutcome o = run_process(game);
+        ASSERT_FALSE(o.timed_out) << o.output;
+        EXPECT_EQ(o.signal, 0) << "ended by the signal itself";
+        EXPECT_EQ(o.exit_code, 0) << o.output;
+        EXPECT_NE(o.output.find(c.quit_line), std::string::npos) << o.output;
+        EXPECT_NE(o.output.find("Kelvra mobile loop stopped with status 1"), std::string::npos) << o.output;
+        SaveCodeFields fields{};
+        ASSERT_TRUE(read_save_code(read_all(h.save()), &fields)) << read_all(h.save()) << "\n" << o.output;
+        EXPECT_EQ(fields.hearts, 10) << "a new game's hearts";
+        EXPECT_EQ(fields.floors, 3) << "a new game's floors";
+    }
 }
 
 // Changes the owner of the data home and everything in it.
