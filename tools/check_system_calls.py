@@ -7,6 +7,10 @@ is UTF-8 and every platform's rules live in one place. This check reads the
 sources of the host, the guest and the shipped tools and reports every direct
 call of the C library's, POSIX's or Windows' file functions, of C++ file
 streams and of std::filesystem, with comments and string literals left out.
+Inside the platform layer, the Windows folder must call the wide (W) file
+functions: an ANSI (A) call or a C runtime call that takes a narrow path
+cannot name a file whose path leaves the ANSI code page (a user called Zoë
+on a Russian system). Those are reported too.
 Prints each call found and exits 1 if there is one.
 
   tools/check_system_calls.py [ROOT ...]     (default: the project's own)
@@ -44,10 +48,22 @@ FUNCTIONS = [
     "CreateDirectoryW", "GetCurrentDirectoryA", "GetCurrentDirectoryW", "GetModuleFileNameA",
     "GetModuleFileNameW",
 ]
+# What the Windows platform folder must not call: the ANSI forms, the names
+# that are the ANSI forms unless UNICODE is defined, and the C runtime's
+# narrow-path functions.
+NARROW = [
+    "CreateFileA", "CreateFile", "MoveFileA", "MoveFile", "MoveFileExA", "MoveFileEx", "DeleteFileA",
+    "DeleteFile", "GetFileAttributesA", "GetFileAttributes", "GetFileAttributesExA", "GetFullPathNameA",
+    "GetFullPathName", "FindFirstFileA", "FindNextFileA", "FindFirstChangeNotificationA",
+    "FindFirstChangeNotification", "CreateDirectoryA", "CreateDirectory", "GetCurrentDirectoryA",
+    "GetModuleFileNameA", "LoadLibraryA", "fopen", "freopen", "_open", "_stat", "_stat64", "_access", "_mkdir",
+    "_unlink", "remove", "rename",
+]
 # A call: the name not preceded by a letter, digit, underscore, "." or "->"
 # (a member call), optionally qualified by "::" or "std::".
 CALL = re.compile(r"(?<![\w.>])(?:(?:std)?::)?(" + "|".join(map(re.escape, FUNCTIONS)) + r")\s*\(")
 TYPES = re.compile(r"\bstd::(ifstream|ofstream|fstream|filesystem::(?!path\b)[a-z_]+)\b|\bnsvgParseFromFile\b")
+NARROW_CALL = re.compile(r"(?<![\w.>])(?:::)?(" + "|".join(map(re.escape, NARROW)) + r")\s*\(")
 COMMENT_OR_TEXT = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
 
 
@@ -56,19 +72,20 @@ def blank(match):
     return re.sub(r"[^\n]", " ", match.group(0))
 
 
-def calls_in(path: pathlib.Path):
+def calls_in(path: pathlib.Path, pattern=CALL):
     text = COMMENT_OR_TEXT.sub(blank, path.read_text(errors="replace"))
     for number, line in enumerate(text.splitlines(), 1):
         if line.lstrip().startswith("#"):
             continue  # includes and macros
-        for m in CALL.finditer(line):
+        for m in pattern.finditer(line):
             # A name right after another word is being declared ("int read(").
             before = re.search(r"(\w+)\s*$", line[: m.start()])
             if before is not None and before.group(1) not in ("return", "else", "do", "case"):
                 continue
             yield number, m.group(1)
-        for m in TYPES.finditer(line):
-            yield number, m.group(0)
+        if pattern is CALL:
+            for m in TYPES.finditer(line):
+                yield number, m.group(0)
 
 
 def files_under(root: pathlib.Path):
@@ -78,19 +95,23 @@ def files_under(root: pathlib.Path):
 
 
 def main(argv):
-    if len(argv) > 1:
-        roots = [pathlib.Path(a) for a in argv[1:]]
-        files = [f for r in roots for f in files_under(r) if "platform" not in f.relative_to(r).parts[:-1]]
-    else:
-        files = [f for r in DEFAULT_ROOTS for f in files_under(pathlib.Path(r))
-                 if not str(f).startswith("runtime/platform/")]
+    roots = [pathlib.Path(a) for a in argv[1:]] or [pathlib.Path(r) for r in DEFAULT_ROOTS]
+    everything = [(f, f.relative_to(r).parts[:-1]) for r in roots for f in files_under(r)]
+    files = [f for f, folders in everything if "platform" not in folders]
+    windows = [f for f, folders in everything if "platform" in folders and "windows" in folders]
+    if len(argv) <= 1:
         files += [pathlib.Path(t) for t in SHIPPED_TOOLS]
     found = 0
     for f in files:
         for number, name in calls_in(f):
             print(f"{f}:{number}: {name} outside the platform layer (runtime/platform/)")
             found += 1
-    print(f"{found} system call{'' if found == 1 else 's'} outside the platform layer in {len(files)} files")
+    for f in windows:
+        for number, name in calls_in(f, NARROW_CALL):
+            print(f"{f}:{number}: {name} takes a narrow (ANSI) path: call the wide form")
+            found += 1
+    print(f"{found} system call{'' if found == 1 else 's'} outside the platform layer or narrow in "
+          f"{len(files) + len(windows)} files")
     return 1 if found else 0
 
 
