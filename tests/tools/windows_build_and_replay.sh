@@ -15,7 +15,15 @@
 #      recording presentation) and compares them pixel by pixel;
 #   4. starts the Windows game from another working directory in a window,
 #      quits it with Escape and finds its save code in the Wine user's
-#      AppData\Roaming\KelvraLang\tobrel_tower\tower.ascii.
+#      AppData\Roaming\KelvraLang\tobrel_tower\tower.ascii;
+#   5. a player whose names leave ASCII: the zip's folder copied to
+#      C:\Spiele\Zoë Ünïcode Игры and the AppData folder moved (the Wine
+#      user's shell-folder registry values) to C:\users\Zoë Игры\AppData\
+#      Roaming, under a German (code page 1252) and a Russian (1251) locale,
+#      made with localedef when the system lacks them: check-package passes
+#      in the folder, the restored tower draws as the native game draws it,
+#      a second copy is refused with its message box, Escape saves, and a
+#      recording made there verifies from its path.
 # Exits 77 (skipped) when mingw-w64, wine64 or the X tools are missing.
 #   windows_build_and_replay.sh WORK NATIVE_GAME NATIVE_REPLAY NATIVE_VERIFY
 set -uo pipefail
@@ -110,10 +118,19 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     timeout 300 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || true
     stage "Wine prefix made"
 fi
-users=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
+users="$WINEPREFIX/drive_c/users/$(id -un)"  # Wine names its user after the Unix one
 appdata="$users/AppData/Roaming"
 [ -d "$users" ] || { echo "FAIL: the Wine prefix has no user folder" >&2; exit 1; }
 saves="$appdata/KelvraLang/tobrel_tower"
+# The Windows path of the user shell folder AppData, set for the Wine user.
+set_appdata() {  # WINDOWS_PATH (REG_EXPAND_SZ, may hold %USERPROFILE%)
+    local key='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer'
+    run_wine reg add "$key\User Shell Folders" /v AppData /t REG_EXPAND_SZ /d "$1" /f >/dev/null 2>&1 &&
+        run_wine reg add "$key\Shell Folders" /v AppData /t REG_SZ /d "${1//%USERPROFILE%/${2:-}}" /f >/dev/null 2>&1
+}
+# The user's own AppData folder, whatever an interrupted earlier run left.
+set_appdata '%USERPROFILE%\AppData\Roaming' "C:\\users\\$(basename "$users")" ||
+    fail "the AppData folder could not be set"
 
 # ---- 1. the Windows host tests -------------------------------------------------
 if (cd "$bin" && timeout 600 "$wine" kelvra_windows_tests.exe --gtest_brief=1) >"$work/tests.log" 2>&1; then
@@ -227,6 +244,127 @@ else
 fi
 [ -z "$(find "$elsewhere" -mindepth 1 | head -n 1)" ] || fail "the game wrote into its working directory"
 stage "live game quit with Escape"
+
+# ---- 5. names outside ASCII, under two ANSI code pages ---------------------------
+# A locale for Wine to take its ANSI code page from: the system's when it has
+# it, else compiled into the work folder (found through LOCPATH).
+locale_env() {  # NAME (de_DE, ru_RU): prints the environment words, or fails
+    local name=$1
+    if locale -a 2>/dev/null | grep -qix "$name.utf-\?8"; then
+        echo "LC_ALL=$name.UTF-8"
+        return 0
+    fi
+    command -v localedef >/dev/null 2>&1 || return 1
+    mkdir -p "$work/locales"
+    [ -d "$work/locales/$name.UTF-8" ] || localedef -i "$name" -f UTF-8 "$work/locales/$name.UTF-8" \
+        >"$work/localedef-$name.log" 2>&1 || return 1
+    echo "LOCPATH=$work/locales LC_ALL=$name.UTF-8"
+}
+unicode_install='Zoë Ünïcode Игры'
+unicode_user='Zoë Игры'
+ufolder="$WINEPREFIX/drive_c/Spiele/$unicode_install"
+uappdata="$WINEPREFIX/drive_c/users/$unicode_user/AppData/Roaming"
+usaves="$uappdata/KelvraLang/tobrel_tower"
+rm -rf "$WINEPREFIX/drive_c/Spiele" "$WINEPREFIX/drive_c/users/$unicode_user"
+mkdir -p "$ufolder" "$uappdata"
+cp -R "$folder/." "$ufolder/"
+unicode_locale() {  # NAME CODE_PAGE
+    local name=$1 page=$2 env_words log=$work/unicode-$1
+    env_words=$(locale_env "$name") || { fail "no $name locale (localedef: $(tail -1 "$work/localedef-$name.log"))"; return; }
+    timeout 20 "$(dirname "$wine")/wineserver" -k 2>/dev/null
+    local -a lenv
+    read -r -a lenv <<<"$env_words"
+    local shown
+    # Wine writes the ANSI code page it took from the locale into the registry.
+    shown=$(env "${lenv[@]}" "$wine" reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP \
+        2>/dev/null | tr -d '\r' | grep ACP)
+    case $shown in *" $page") ;; *) fail "$name: Wine's ANSI code page is not $page: $shown"; return ;; esac
+    set_appdata "C:\\users\\$unicode_user\\AppData\\Roaming" || { fail "$name: the AppData folder was not moved"; return; }
+    # The folder checks out against its manifest.
+    (cd "$ufolder" && env "${lenv[@]}" "$wine" kelvra_replay.exe check-package) >"$log-check.log" 2>&1 ||
+        fail "$name: check-package failed in $unicode_install: $(tr -d '\r' <"$log-check.log" | tail -2)"
+    grep -q "package check: all [0-9]* listed files match" "$log-check.log" ||
+        fail "$name: check-package gave no all-match line"
+    # A restored tower, played in a window: a second copy is refused with
+    # its message, Escape saves into the moved AppData folder.
+    rm -rf "$usaves"
+    mkdir -p "$usaves"
+    printf '%s' "$code" >"$usaves/tower.ascii"
+    touch -d @1000000000 "$usaves/tower.ascii"
+    (cd "$elsewhere" && env "${lenv[@]}" KELVRA_AUDIO=0 SDL_RENDER_DRIVER=software "$wine" "$ufolder/tobrel_raroz.exe") \
+        >"$log-live.log" 2>&1 &
+    local live=$! id="" box=""
+    for _ in $(seq 120); do
+        id=$(xdotool search --name '^Tobrel Raroz$' 2>/dev/null | head -n 1)
+        [ -n "$id" ] && grep -q "Kelvra graphics initialized" "$log-live.log" && break
+        sleep 0.5
+    done
+    [ -n "$id" ] || fail "$name: the game in $unicode_install showed no window"
+    grep -q "save folder not locked\|Saving failed\|failed to open" "$log-live.log" &&
+        fail "$name: $(grep -m1 "save folder not locked\|Saving failed\|failed to open" "$log-live.log")"
+    (cd "$elsewhere" && env "${lenv[@]}" KELVRA_AUDIO=0 SDL_RENDER_DRIVER=software "$wine" "$ufolder/tobrel_raroz.exe") \
+        >"$log-second.log" 2>&1 &
+    local second=$!
+    for _ in $(seq 60); do
+        box=$(xdotool search --name '^Tobrel Raroz is already running$' 2>/dev/null | head -n 1)
+        [ -n "$box" ] && break
+        sleep 0.5
+    done
+    [ -n "$box" ] || fail "$name: the second copy showed no message box"
+    grep -q "save folder in use by another game path=C:\\\\users\\\\$unicode_user\\\\AppData" "$log-second.log" ||
+        fail "$name: the second copy did not name the moved save folder: $(grep -m1 'save folder' "$log-second.log")"
+    # The player reads it and presses Return (again when the box had not
+    # taken the focus yet).
+    for _ in $(seq 10); do
+        kill -0 "$second" 2>/dev/null || break
+        [ -n "$box" ] && { xdotool windowactivate --sync "$box" >/dev/null 2>&1; xdotool key Return; }
+        for _ in $(seq 10); do kill -0 "$second" 2>/dev/null || break; sleep 0.2; done
+    done
+    kill -0 "$second" 2>/dev/null && { fail "$name: the second copy did not end"; kill "$second" 2>/dev/null; }
+    sleep 3
+    if [ -n "$id" ]; then
+        xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id" >/dev/null 2>&1
+        xdotool key Escape
+    fi
+    for _ in $(seq 100); do kill -0 "$live" 2>/dev/null || break; sleep 0.2; done
+    kill -0 "$live" 2>/dev/null && { fail "$name: the game did not quit on Escape"; kill "$live" 2>/dev/null; }
+    local saved=""
+    [ -f "$usaves/tower.ascii" ] && saved=$(cat "$usaves/tower.ascii")
+    # The save holds the restored tower (its gerbils, floors and toys from
+    # the 18th character on), written at the quit.
+    [ "${saved:17}" = "${code:17}" ] ||
+        fail "$name: the save after Escape is not the restored tower: '$saved' (restored from '$code')"
+    [ "$(stat -c %Y "$usaves/tower.ascii" 2>/dev/null || echo 0)" -gt 1000000000 ] ||
+        fail "$name: Escape did not write the save"
+    # The next start restores it and draws it as the native game does; its
+    # recording, named by a path in the folder, verifies from there.
+    rm -f "$ufolder/frame120.png" "$ufolder/session.json"
+    (cd "$elsewhere" && env "${lenv[@]}" SDL_VIDEO_DRIVER=dummy SDL_RENDER_DRIVER=software KELVRA_AUDIO=0 \
+        KELVRA_RECORDING_PRESENTATION=1 KELVRA_RECORDING_WIDTH=1280 KELVRA_RECORDING_HEIGHT=720 \
+        KELVRA_RECORDING_FPS=60 KELVRA_SCREENSHOT_ONCE="C:\\Spiele\\$unicode_install\\frame120.png" \
+        KELVRA_SCREENSHOT_FRAME=120 KELVRA_EXIT_AFTER_SCREENSHOT=1 \
+        KELVRA_RECORD_REPLAY="C:\\Spiele\\$unicode_install\\session.json" \
+        timeout 300 "$wine" "$ufolder/tobrel_raroz.exe") >"$log-capture.log" 2>&1 ||
+        fail "$name: the capture run exited $?: $(tail -3 "$log-capture.log")"
+    GAME=$game "$src/tools/capture.sh" "$log-native.png" 120 "$saved" >"$log-native.log" 2>&1 ||
+        fail "$name: the native capture failed: $(tail -3 "$log-native.log")"
+    if [ -f "$ufolder/frame120.png" ] && [ -f "$log-native.png" ]; then
+        python3 "$src/tests/tools/png_compare.py" "$log-native.png" "$ufolder/frame120.png" ||
+            fail "$name: the restored tower in $unicode_install differs from the native one"
+    else
+        fail "$name: no capture of the restored tower"
+    fi
+    (cd "$elsewhere" && env "${lenv[@]}" "$wine" "$ufolder/kelvra_replay.exe" verify \
+        "C:\\Spiele\\$unicode_install\\session.json") >"$log-verify.log" 2>&1 ||
+        fail "$name: kelvra_replay.exe did not verify the recording by its path: $(tr -d '\r' <"$log-verify.log" | tail -2)"
+    grep -q "code=replay_complete .*verified=1 completed=1" "$log-verify.log" ||
+        fail "$name: no complete receipt for the recording in $unicode_install"
+    stage "names outside ASCII under code page $page ($name)"
+}
+unicode_locale de_DE 1252
+unicode_locale ru_RU 1251
+set_appdata '%USERPROFILE%\AppData\Roaming' "C:\\users\\$(basename "$users")"
+timeout 20 "$(dirname "$wine")/wineserver" -k 2>/dev/null
 
 echo "windows_build_and_replay: $((SECONDS - started)) s"
 [ "$failed" = 0 ] || exit 1

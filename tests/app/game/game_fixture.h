@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "file_system.h"
 #include "game/rules.h"
 #include "game/save_code.h"
 #include "sim/sim.h"
@@ -52,18 +53,18 @@ protected:
         app::ui::zoom = 1.0f;
     }
 
+    // Through the platform layer, which takes the UTF-8 path as it is on
+    // every system (a narrow fopen would not find a save folder named
+    // outside the ANSI code page on Windows).
     std::string stored() const {
-        FILE* f = std::fopen(save_path_.c_str(), "rb");
-        if (f == nullptr) return "<missing>";
-        std::string s;
-        int c;
-        while ((c = std::fgetc(f)) != EOF) s.push_back(static_cast<char>(c));
-        std::fclose(f);
-        return s;
+        std::vector<uint8_t> bytes;
+        if (!fs_read_file(save_path_.c_str(), UINT64_MAX, &bytes).ok()) return "<missing>";
+        return std::string(bytes.begin(), bytes.end());
     }
 
     void store(const std::string& text) const {
         FILE* f = std::fopen(save_path_.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << save_path_;
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
     }
