@@ -148,3 +148,10 @@ find_package(SDL3 CONFIG REQUIRED)
 target_link_libraries(kelvra_video_driver_tests PRIVATE SDL3::SDL3 GTest::gtest_main)
 target_compile_options(kelvra_video_driver_tests PRIVATE ${KELVRA_WARNINGS})
 gtest_discover_tests(kelvra_video_driver_tests DISCOVERY_TIMEOUT 60)
+
+# kelvra_replay's subcommand table: which commands a build offers and runs.
+add_executable(kelvra_replay_commands_tests tools/replay_commands_test.cpp ${CMAKE_SOURCE_DIR}/tools/replay_commands.cpp)
+target_include_directories(kelvra_replay_commands_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools)
+target_link_libraries(kelvra_replay_commands_tests PRIVATE GTest::gtest_main)
+target_compile_options(kelvra_replay_commands_tests PRIVATE ${KELVRA_WARNINGS})
+gtest_discover_tests(kelvra_replay_commands_tests DISCOVERY_TIMEOUT 60)
