@@ -112,8 +112,8 @@ target_compile_options(kelvra_guest_desync_step PRIVATE ${KELVRA_WARNINGS} ${KEL
 target_compile_definitions(kelvra_guest_desync_step PRIVATE KELVRA_TEST_DESYNC)
 set_target_properties(kelvra_guest_desync_step PROPERTIES POSITION_INDEPENDENT_CODE ON)
 kelvra_uses_state_slots(kelvra_guest_desync_step)
-add_executable(kelvra_replay_desync ${CMAKE_SOURCE_DIR}/tools/replay_tool.cpp ${CMAKE_SOURCE_DIR}/tools/package_check.cpp
-  ${CMAKE_SOURCE_DIR}/tools/state_snapshot_file.cpp
+add_executable(kelvra_replay_desync ${CMAKE_SOURCE_DIR}/tools/replay_tool.cpp ${CMAKE_SOURCE_DIR}/tools/replay_commands.cpp
+  ${CMAKE_SOURCE_DIR}/tools/package_check.cpp ${CMAKE_SOURCE_DIR}/tools/state_snapshot_file.cpp
   "$<FILTER:$<TARGET_OBJECTS:kelvra_guest>,EXCLUDE,/sim/sim\\.cpp\\.o$>"
   $<TARGET_OBJECTS:kelvra_guest_desync_step>)
 target_include_directories(kelvra_replay_desync PRIVATE $<TARGET_PROPERTY:kelvra_guest,INCLUDE_DIRECTORIES>)
