@@ -97,7 +97,9 @@ def check_licences(data, names, source):
         if name.endswith((".exe", ".dll", ".ttf")):
             check(any(re.fullmatch(re.escape(pat).replace("\\*", ".*"), name) for pat in patterns),
                   "LICENSES.txt has no paragraph for %s" % name)
-    for font in (n for n in names if n.endswith(".ttf")):
+    fonts = [n for n in names if n.endswith(".ttf")]
+    check(fonts, "the zip holds no fonts")
+    for font in fonts:
         para = next((p for p in files if font in p["Files"].split()), {})
         check(para.get("License") == "OFL-1.1", "%s is not under OFL-1.1 in LICENSES.txt" % font)
     with open(os.path.join(source, "tools", "package", "copyright"), encoding="utf-8") as f:
@@ -195,7 +197,7 @@ def main():
             print("\n".join("FAIL: " + f for f in failures))
             return 1
         check_readme(zf.read(top + "README.txt"), top_names, SOURCE)
-        check_licences(zf.read(top + "LICENSES.txt"), [os.path.basename(n) for n in names], SOURCE)
+        check_licences(zf.read(top + "LICENSES.txt"), names, SOURCE)
         check_provenance(json.load(io.TextIOWrapper(zf.open(top + "app/kelvra_provenance.json"), "utf-8")), zf, top,
                          version)
         check_imports(zf, top)
