@@ -113,8 +113,8 @@ target_compile_options(kelvra_guest_desync_step PRIVATE ${KELVRA_WARNINGS} ${KEL
 target_compile_definitions(kelvra_guest_desync_step PRIVATE KELVRA_TEST_DESYNC)
 set_target_properties(kelvra_guest_desync_step PROPERTIES POSITION_INDEPENDENT_CODE ON)
 kelvra_uses_state_slots(kelvra_guest_desync_step)
-add_executable(kelvra_replay_desync ${CMAKE_SOURCE_DIR}/tools/replay_tool.cpp ${CMAKE_SOURCE_DIR}/tools/package_check.cpp
-  ${CMAKE_SOURCE_DIR}/tools/state_snapshot_file.cpp
+add_executable(kelvra_replay_desync ${CMAKE_SOURCE_DIR}/tools/replay_tool.cpp ${CMAKE_SOURCE_DIR}/tools/replay_commands.cpp
+  ${CMAKE_SOURCE_DIR}/tools/package_check.cpp ${CMAKE_SOURCE_DIR}/tools/state_snapshot_file.cpp
   "$<FILTER:$<TARGET_OBJECTS:kelvra_guest>,EXCLUDE,/sim/sim\\.cpp\\.o$>"
   $<TARGET_OBJECTS:kelvra_guest_desync_step>)
 target_include_directories(kelvra_replay_desync PRIVATE $<TARGET_PROPERTY:kelvra_guest,INCLUDE_DIRECTORIES>)
@@ -149,3 +149,10 @@ find_package(SDL3 CONFIG REQUIRED)
 target_link_libraries(kelvra_video_driver_tests PRIVATE SDL3::SDL3 GTest::gtest_main)
 target_compile_options(kelvra_video_driver_tests PRIVATE ${KELVRA_WARNINGS})
 gtest_discover_tests(kelvra_video_driver_tests DISCOVERY_TIMEOUT 60)
+
+# kelvra_replay's subcommand table: which commands a build offers and runs.
+add_executable(kelvra_replay_commands_tests tools/replay_commands_test.cpp ${CMAKE_SOURCE_DIR}/tools/replay_commands.cpp)
+target_include_directories(kelvra_replay_commands_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools)
+target_link_libraries(kelvra_replay_commands_tests PRIVATE GTest::gtest_main)
+target_compile_options(kelvra_replay_commands_tests PRIVATE ${KELVRA_WARNINGS})
+gtest_discover_tests(kelvra_replay_commands_tests DISCOVERY_TIMEOUT 60)

@@ -2,7 +2,8 @@
 # Makes the release packages in dist/ (after tools/setup.sh):
 #   tobrel-raroz_<version>_amd64.deb              for Debian 12 and later
 #   tobrel-raroz-<version>-linux-x86_64.tar.gz    one folder that runs where it is unpacked
-#   tobrel-raroz-<version>-windows-x86_64.zip     when a Windows build (build-win) is present
+#   tobrel-raroz-<version>-windows-x86_64.zip     when a Windows build (build-win) is present,
+#                                                 with README.txt and LICENSES.txt
 # each with kelvra_provenance.json beside its assets.
 #
 #   bash tools/package.sh [--build DIR] [--out DIR] [--no-build] [--windows-build DIR]
@@ -217,6 +218,12 @@ if [ -f "$windows_build/CMakeCache.txt" ]; then
     wtop=$work/zip/$zip_name
     cmake --install "$windows_build" --prefix "$wtop" >/dev/null
     [ -d "$wtop/app" ] || { echo "package: the Windows install has no app folder" >&2; exit 1; }
+    # What a player reads first, with Windows line ends: README.txt (the
+    # keys from README.md's Controls table) and LICENSES.txt (the Windows
+    # files' paragraphs with the licence texts shared with the Linux
+    # packages' copyright file).
+    python3 "$here/windows_readme.py" "$here/README-windows.txt" "$root/README.md" "$wtop/README.txt"
+    python3 "$here/windows_licenses.py" "$here/copyright" "$here/copyright-windows" "$wtop/LICENSES.txt"
     # The Windows build names its own commit (the same one when both builds
     # are of this tree).
     windows_commit=$(sed -n 's/^#define KELVRA_BUILD_COMMIT "\(.*\)"$/\1/p' \

@@ -61,7 +61,7 @@
 #include "checked_paths.h"
 #include "gfx_submit.h"
 #include "host_entry.h"
-#include "replay_usage.h"
+#include "replay_commands.h"
 #include "session_recording.h"
 #include "state_snapshot_file.h"
 #include "state_slots.h"

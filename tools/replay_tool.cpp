@@ -6,7 +6,9 @@
 //       Scripted sessions: see tools/replay_session_tool.cpp. They need the
 //       game's window system (its frame record and window requests), so they
 //       run in kelvra_replay_session, the program beside this one, which
-//       takes over this process with the same arguments.
+//       takes over this process with the same arguments. The Windows build
+//       has no session program: there these two say so and exit 2, and the
+//       usage text leaves them out (tools/replay_commands.cpp).
 //
 //   kelvra_replay verify FILE [--state-out FILE] [--sidecar PATH]
 //       Verifies a replay file as `tobrel_raroz --replay FILE` does, with
@@ -49,7 +51,7 @@
 #include "headless_run.h"
 #include "package_check.h"
 #include "replay_import.h"
-#include "replay_usage.h"
+#include "replay_commands.h"
 #include "state_snapshot_file.h"
 #include "verify_assets.h"
 
@@ -179,10 +181,14 @@ int verify(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     command_line_utf8(&argc, &argv);
-    if (argc >= 2 && (std::strcmp(argv[1], "record") == 0 || std::strcmp(argv[1], "run") == 0)) {
-        return run_session(argv);
+    const ReplayCommand* command = argc >= 2 ? replay_command_find(argv[1]) : nullptr;
+    if (command == nullptr) return replay_tool_usage();
+    if (!replay_command_offered(*command, replay_sessions_available())) {
+        std::fputs(replay_command_unavailable_text(*command).c_str(), stderr);
+        return 2;
     }
-    if (argc >= 2 && std::strcmp(argv[1], "verify") == 0) return verify(argc, argv);
+    if (command->needs_session_program) return run_session(argv);
+    if (std::strcmp(argv[1], "verify") == 0) return verify(argc, argv);
     if ((argc == 2 || argc == 3) && std::strcmp(argv[1], "check-package") == 0) {
         const std::string beside = executable_folder() + "app/kelvra_provenance.json";
         return package_check(argc == 3 ? argv[2] : beside.c_str(), stdout);

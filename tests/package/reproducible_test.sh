@@ -1,11 +1,12 @@
 #!/bin/sh
 # The release packages are the same bytes however often and wherever they are
 # made from one commit.
-#   reproducible_test.sh DIST_DIR SOURCE_DIR BUILD_DIR
+#   reproducible_test.sh DIST_DIR SOURCE_DIR BUILD_DIR [WINDOWS_BUILD_DIR]
 # Quick form (CI): packages BUILD_DIR again, later and through another
 # temporary folder, and compares with the packages in DIST_DIR; and the
 # build's unstripped programs, debug data included, hold neither the source
-# nor the build folder's path.
+# nor the build folder's path. WINDOWS_BUILD_DIR is the Windows build DIST's
+# zip was made from, packaged again the same way.
 # Full form (KELVRA_PACKAGE_FULL=1): two fresh clones of HEAD in two
 # differently named folders, each set up and built optimised from nothing by
 # tools/package.sh, one after the other; both packages must be equal. Prints
@@ -14,6 +15,7 @@ set -u
 dist=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 build=$(cd "$3" && pwd)
+windows_build=${4:-$src/build-win}
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 work=$(mktemp -d /tmp/kelvra_reproducible_XXXXXX)
@@ -61,7 +63,8 @@ if [ -n "${KELVRA_PACKAGE_FULL:-}" ]; then
     same "$work/one/tobrel/dist" "$work/two/deeper/tobrel/dist"
 else
     sleep 2
-    TMPDIR="$work" bash "$src/tools/package.sh" --no-build --build "$build" --out "$work/again" >"$work/log" 2>&1 ||
+    TMPDIR="$work" bash "$src/tools/package.sh" --no-build --build "$build" --windows-build "$windows_build" \
+        --out "$work/again" >"$work/log" 2>&1 ||
         { cat "$work/log"; exit 1; }
     same "$dist" "$work/again"
     for program in "$build/runtime/tobrel_raroz" "$build/tools/kelvra_replay"; do

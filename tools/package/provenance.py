@@ -18,8 +18,9 @@ What it records:
   compiler-layout and asset-manifest digests), read from the build's
   generated/build_identity_values.h;
 - the C and C++ compilers and their versions, as CMake found them;
-- every library the game uses, with its version and whether the package
-  carries it (bundled) or the system provides it;
+- every library the platform's programs use (a table per platform), with
+  its version and whether the package carries it (bundled), the programs
+  have it built in (compiled in) or the system provides it;
 - the size and SHA-256 of every other file of the package, in path order.
 
 The output depends only on its inputs: keys and files in a fixed order, no
@@ -114,36 +115,64 @@ def openssl_version(cache):
     return ""
 
 
-# (name, how its version is found, file-name patterns of its shared library
-# in a package, licence). Header-only and static libraries are compiled
-# into the game: always part of it.
-LIBRARIES = (
-    ("SDL3", "cmake:SDL3_DIR", ("libSDL3.so*", "SDL3.dll"), "Zlib"),
-    ("SDL3_image", "cmake:SDL3_image_DIR", ("libSDL3_image.so*", "SDL3_image.dll"), "Zlib"),
-    ("nanosvg", "deb:libnanosvg-dev", None, "Zlib"),
-    ("stb_truetype", "deb:libstb-dev", None, "MIT or public domain"),
-    ("cJSON", "cmake:cJSON_DIR", ("libcjson.so*", "libcjson*.dll", "cjson.dll"), "MIT"),
-    ("OpenSSL libcrypto", "openssl", ("libcrypto.so*", "libcrypto*.dll"), "Apache-2.0"),
-)
+# What each platform's programs use, as
+#   (name, how its version is found, how the package has it, licence).
+# How the package has it: "compiled in" for header-only and static
+# libraries built into the programs; "system" for what the operating system
+# provides; or the file-name patterns of a shared library, which is
+# "bundled" when the package holds a file of that name and "system"
+# otherwise. Versions: "cmake:VAR" from the CMake package a build found
+# (its version file), "deb:PACKAGE" from the installed Debian package,
+# "openssl" from the headers the build used, "" for none to give.
+LIBRARIES = {
+    "linux-x86_64": (
+        ("SDL3", "cmake:SDL3_DIR", ("libSDL3.so*",), "Zlib"),
+        ("SDL3_image", "cmake:SDL3_image_DIR", ("libSDL3_image.so*",), "Zlib"),
+        ("nanosvg", "deb:libnanosvg-dev", "compiled in", "Zlib"),
+        ("stb_truetype", "deb:libstb-dev", "compiled in", "MIT or public domain"),
+        ("cJSON", "cmake:cJSON_DIR", ("libcjson.so*",), "MIT"),
+        ("OpenSSL libcrypto", "openssl", ("libcrypto.so*",), "Apache-2.0"),
+    ),
+    # The Windows programs import only SDL3.dll, SDL3_image.dll and Windows'
+    # own DLLs: cJSON (a static library from the Windows prefix) and the
+    # mingw-w64 and GCC runtimes are linked in, and SHA-256 comes from
+    # Windows' CNG (bcrypt.dll) instead of OpenSSL.
+    "windows-x86_64": (
+        ("SDL3", "cmake:SDL3_DIR", ("SDL3.dll",), "Zlib"),
+        ("SDL3_image", "cmake:SDL3_image_DIR", ("SDL3_image.dll",), "Zlib"),
+        ("nanosvg", "deb:libnanosvg-dev", "compiled in", "Zlib"),
+        ("stb_truetype", "deb:libstb-dev", "compiled in", "MIT or public domain"),
+        ("cJSON", "cmake:cJSON_DIR", "compiled in", "MIT"),
+        ("mingw-w64 runtime and winpthreads", "deb:mingw-w64-common", "compiled in",
+         "ZPL-2.1 and public domain and MIT"),
+        ("GCC runtime (libgcc, libstdc++)", "deb:gcc-mingw-w64-x86-64-posix-runtime", "compiled in",
+         "GPL-3.0-or-later WITH GCC-exception-3.1"),
+        ("Windows CNG (bcrypt.dll)", "", "system", "part of Windows"),
+    ),
+}
 
 
-def libraries(build, files):
+def libraries(build, files, platform):
+    if platform not in LIBRARIES:
+        sys.exit("provenance: no library table for the platform %s" % platform)
     cache = cmake_cache(build)
     names = [os.path.basename(f["path"]) for f in files]
     out = []
-    for name, how, patterns, licence in LIBRARIES:
+    for name, how, kept, licence in LIBRARIES[platform]:
         kind, _, what = how.partition(":")
         if kind == "cmake":
             version = config_version(cache.get(what, ""))
         elif kind == "deb":
             version = debian_version(what)
-        else:
+        elif kind == "openssl":
             version = openssl_version(cache)
-        if patterns is None:
-            bundled = "compiled in"
         else:
-            bundled = "bundled" if any(fnmatch.fnmatch(n, p) for n in names for p in patterns) else "system"
-        out.append({"name": name, "version": version, "in_package": bundled, "licence": licence})
+            version = ""
+        if isinstance(kept, str):
+            in_package = kept
+        else:
+            in_package = "bundled" if any(fnmatch.fnmatch(n, p) for n in names for p in kept) else "system"
+        out.append({"name": name, "version": version, "in_package": in_package, "licence": licence})
     return out
 
 
@@ -183,7 +212,7 @@ def main():
         "source_date_epoch": int(a.date),
         "build_identity": identity(a.build),
         "compilers": compilers(a.build),
-        "libraries": libraries(a.build, files),
+        "libraries": libraries(a.build, files, a.platform),
         "files_root": rel_root,
         "files": files,
     }
