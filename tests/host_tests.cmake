@@ -90,6 +90,23 @@ add_test(NAME save_folder_edges COMMAND kelvra_save_folder_edges_test)
 set_tests_properties(save_folder_edges PROPERTIES LABELS slow TIMEOUT 600
   ENVIRONMENT "SDL_VIDEO_DRIVER=dummy;SDL_AUDIO_DRIVER=dummy")
 
+# The save against faults in the calls the system answers: a library
+# preloaded into the probe fails chosen calls on the save file. Slow.
+add_library(kelvra_fault_preload MODULE runtime/storage/fault_preload.c)
+target_link_libraries(kelvra_fault_preload PRIVATE ${CMAKE_DL_LIBS})
+# The sanitizers' runtime is not in the library: it runs in any process.
+target_compile_options(kelvra_fault_preload PRIVATE -fno-sanitize=all)
+target_link_options(kelvra_fault_preload PRIVATE -fno-sanitize=all)
+add_executable(kelvra_save_faults_test runtime/storage/save_faults_test.cpp)
+target_link_libraries(kelvra_save_faults_test PRIVATE GTest::gtest_main)
+target_compile_options(kelvra_save_faults_test PRIVATE ${KELVRA_WARNINGS})
+target_compile_definitions(kelvra_save_faults_test PRIVATE KELVRA_PROBE_EXE="$<TARGET_FILE:kelvra_host_probe>"
+  KELVRA_FAULT_PRELOAD="$<TARGET_FILE:kelvra_fault_preload>")
+add_dependencies(kelvra_save_faults_test kelvra_host_probe kelvra_fault_preload)
+add_test(NAME save_faults COMMAND kelvra_save_faults_test)
+set_tests_properties(save_faults PROPERTIES LABELS slow TIMEOUT 600
+  ENVIRONMENT "SDL_VIDEO_DRIVER=dummy;SDL_AUDIO_DRIVER=dummy")
+
 # Saves against SIGKILL: a session that saves on every tick, killed at
 # random moments over a hundred times; the save must always be whole. Slow.
 add_executable(kelvra_save_kill_loop_test runtime/storage/save_kill_loop_test.cpp)

@@ -111,15 +111,20 @@ int32_t code_restore(int32_t seed) {
 }
 
 int32_t game_load(int32_t seed) {
-    game::code_length = 0;
-    const int32_t n = storage_load_service(kFolder, kKey, kCode, kCodeCapacity);
     // A stored text the game cannot use (empty, or not a valid code) is kept
-    // by the host, moved aside before the new game's first save.
-    if (n == 0) storage_reject_service(kFolder, kKey);
-    if (n < 1 || n > kCodeCapacity) return 0;
-    game::code_length = n;
-    if (code_restore(seed) == 1) return 1;
-    storage_reject_service(kFolder, kKey);
+    // by the host, moved aside before the new game's first save; when the
+    // host then puts the save before it in its place, that one is tried.
+    for (int32_t attempt = 0; attempt < 3; ++attempt) {
+        game::code_length = 0;
+        const int32_t n = storage_load_service(kFolder, kKey, kCode, kCodeCapacity);
+        if (n < 0 || n > kCodeCapacity) return 0;
+        if (n > 0) {
+            game::code_length = n;
+            if (code_restore(seed) == 1) return 1;
+        }
+        game::code_length = 0;
+        if (storage_reject_service(kFolder, kKey) != 2) return 0;
+    }
     return 0;
 }
 

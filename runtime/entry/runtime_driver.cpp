@@ -99,6 +99,7 @@ bool bind_buffers() {
 // system: whoever made the window destroys it.
 void release_window_and_graphics() {
     storage_set_notice_sink(nullptr);
+    storage_set_quit_request(nullptr);
     gfx_shutdown();
     window_destroy();
 }
@@ -153,6 +154,9 @@ bool start_host(const HostConfig& config) {
     gfx_start(asset_root());
     // What storage tells the player is drawn over the frame by the host.
     storage_set_notice_sink(gfx_notice_show);
+    // A player who would rather quit than play without their unreadable
+    // save quits as with Escape.
+    storage_set_quit_request(input_request_quit);
     return true;
 }
 

@@ -77,8 +77,11 @@ int32_t storage_load_service(uint32_t folder_hash, uint32_t key_hash, uint32_t d
 int32_t storage_save_service(uint32_t folder_hash, uint32_t key_hash, uint32_t source_hash, int32_t length);
 // Tells the host that the text stored under (folder, key), which the guest
 // loaded, is not one it can use: the host keeps it by moving it aside
-// before anything is saved over it. 1 when it was moved, else 0. Nothing
-// happens in a replay.
+// before anything is saved over it. 2 when it was moved and the text saved
+// before it now stands in its place (load again), 1 when it was moved and
+// there is nothing before it, 0 when nothing was moved (nothing there, or
+// it could not be moved: then nothing is saved over it this session).
+// Nothing happens in a replay.
 int32_t storage_reject_service(uint32_t folder_hash, uint32_t key_hash);
 
 // ---- sprites, fonts and text measurement ----------------------------------------------

@@ -3,6 +3,7 @@
 #include <SDL3/SDL_filesystem.h>
 #include <SDL3/SDL_log.h>
 #include <SDL3/SDL_stdinc.h>
+#include <SDL3/SDL_timer.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -87,19 +88,17 @@ bool storage_path(const char* folder, const char* key, char* out, size_t capacit
     return build_path(folder, key, out, capacity, &why);
 }
 
-int32_t storage_read_checked(const char* folder, const char* key, char* buffer, int32_t capacity,
-                             StorageReadProblem* problem) {
+namespace {
+
+// One attempt at reading the stored text at `path`.
+int32_t read_once(const char* path, char* buffer, int32_t capacity, StorageReadProblem* problem) {
     *problem = StorageReadProblem{};
     const auto refuse = [&](StorageReadProblem::Kind kind, const char* operation, const char* error) {
         problem->kind = kind;
         std::snprintf(problem->operation, sizeof problem->operation, "%s", operation);
         std::snprintf(problem->error, sizeof problem->error, "%s", error);
-        if (kind == StorageReadProblem::kUnreadable) storage_log_read_failed(folder, key, operation, error);
         return -1;
     };
-    if (buffer == nullptr || capacity <= 0) return -1;
-    char path[kStoragePathMaxChars + 1];
-    if (!storage_path(folder, key, path, sizeof path)) return -1;
     // Opened without blocking and taken only when it is a regular file: a
     // FIFO or a device in the stored file's place would otherwise hold the
     // game at its start for ever.
@@ -112,12 +111,14 @@ int32_t storage_read_checked(const char* folder, const char* key, char* buffer, 
             problem->kind = StorageReadProblem::kMissing;
             return -1;
         }
-        return refuse(StorageReadProblem::kUnreadable, "open",
-                      opened.error == ENOENT ? "the link points at nothing" : fs_error_text(opened));
+        // A link to nothing was read and is no stored text; any other
+        // failure may pass (a busy drive, no file handles left).
+        if (opened.error == ENOENT) return refuse(StorageReadProblem::kInvalid, "open", "the link points at nothing");
+        return refuse(StorageReadProblem::kUnreadable, "open", fs_error_text(opened));
     }
     if (!fs_file_is_regular(file, nullptr)) {
         fs_close(&file);
-        return refuse(StorageReadProblem::kUnreadable, "open", "not a regular file");
+        return refuse(StorageReadProblem::kInvalid, "open", "not a regular file");
     }
     fs_set_blocking(file);
     uint64_t at = 0;
@@ -146,6 +147,33 @@ int32_t storage_read_checked(const char* folder, const char* key, char* buffer, 
     return static_cast<int32_t>(length);
 }
 
+}  // namespace
+
+int32_t storage_read_checked(const char* folder, const char* key, char* buffer, int32_t capacity,
+                             StorageReadProblem* problem) {
+    *problem = StorageReadProblem{};
+    if (buffer == nullptr || capacity <= 0) return -1;
+    char path[kStoragePathMaxChars + 1];
+    if (!storage_path(folder, key, path, sizeof path)) return -1;
+    // A file that is there but cannot be opened or read now may be readable
+    // a moment later: it is tried again before anyone calls it lost.
+    uint32_t pause_ms = kStorageReadFirstPauseMs;
+    for (int attempt = 1;; ++attempt) {
+        const int32_t n = read_once(path, buffer, capacity, problem);
+        if (problem->kind != StorageReadProblem::kUnreadable) {
+            if (attempt > 1 && n >= 0) {
+                SDL_Log("Kelvra storage: read after %d attempts folder=%s key=%s", attempt, folder, key);
+            }
+            return n;
+        }
+        if (attempt == kStorageReadAttempts) break;
+        SDL_Delay(pause_ms);
+        pause_ms *= 2;
+    }
+    storage_log_read_failed(folder, key, problem->operation, problem->error);
+    return -1;
+}
+
 int32_t storage_read(const char* folder, const char* key, char* buffer, int32_t capacity) {
     StorageReadProblem problem;
     return storage_read_checked(folder, key, buffer, capacity, &problem);
@@ -167,6 +195,8 @@ int32_t storage_write(const char* folder, const char* key, const char* data, int
     // NUL names one wherever it is) would take the text and keep nothing.
     if (fs_kind(path, false, nullptr) == FsKind::kDevice) return failed("check", "the path names a device");
     const std::string directory = std::string(path).substr(0, std::string(path).find_last_of("/\\") + 1);
+    // What is there could not be kept aside: it is not saved over.
+    if (storage_kept_in_place(folder, key)) return 0;
     if (g_stuck_folder[0] != '\0' && directory == g_stuck_folder) {
         return failed("check", "unfinished saves cannot be removed from the save folder");
     }
@@ -177,17 +207,22 @@ int32_t storage_write(const char* folder, const char* key, const char* data, int
     // exclusively and for its owner only: two writers never share one, and
     // nothing planted at a name is ever written through. It becomes the
     // stored text by an atomic rename once it is on the disk.
+    const auto stuck = [&]() {
+        std::snprintf(g_stuck_folder, sizeof g_stuck_folder, "%s", directory.c_str());
+        SDL_Log("Kelvra storage: unfinished saves cannot be removed folder=%s; no more are made this session",
+                directory.c_str());
+    };
+    if (storage_keep_previous(folder, key, path, data, static_cast<size_t>(length))) {
+        stuck();
+        return failed("check", "unfinished saves cannot be removed from the save folder");
+    }
     CheckedWrite w;
     std::string reason;
     if (checked_write_start(&w, path, CheckedTarget::kStoredText, &reason)) {
         checked_write_bytes(&w, data, static_cast<size_t>(length));
         checked_write_commit(&w, &reason);
     }
-    if (w.temp_left) {
-        std::snprintf(g_stuck_folder, sizeof g_stuck_folder, "%s", directory.c_str());
-        SDL_Log("Kelvra storage: unfinished saves cannot be removed folder=%s; no more are made this session",
-                directory.c_str());
-    }
+    if (w.temp_left) stuck();
     if (w.failed_step != nullptr) return failed(w.failed_step, fs_error_text(w.step_error));
     if (!w.folder_sync.ok()) return failed("sync_directory", fs_error_text(w.folder_sync));
     storage_log_write_succeeded(folder, key);

@@ -24,10 +24,14 @@ inline constexpr size_t kStorageBlankTailMax = 4096;
 
 // Reads the stored text into buffer. Returns the byte count (0 for an empty
 // text) or -1: bad arguments, no such file, something other than a regular
-// file (refused without blocking), a text longer than capacity, or a byte
-// outside 32..126. Trailing spaces, CRs and LFs are not part of the text.
-// A file that is there but cannot be opened or read is logged
-// ("Kelvra storage: read failed ...").
+// file (refused without blocking), a text longer than capacity, a byte
+// outside 32..126, or a file that could not be opened or read. Trailing
+// spaces, CRs and LFs are not part of the text. A file that is there but
+// cannot be opened or read is tried kStorageReadAttempts times, the pause
+// between tries doubling from kStorageReadFirstPauseMs (0.75 s in all),
+// and then logged ("Kelvra storage: read failed ...").
+inline constexpr int kStorageReadAttempts = 5;
+inline constexpr uint32_t kStorageReadFirstPauseMs = 50;
 int32_t storage_read(const char* folder, const char* key, char* buffer, int32_t capacity);
 
 // Why a read gave -1.
@@ -37,8 +41,10 @@ struct StorageReadProblem {
     char error[96] = "";
 };
 // storage_read, telling why it failed: nothing stored (kMissing), a stored
-// file that cannot be opened or read (kUnreadable) or one whose content is
-// not a stored text of at most capacity bytes (kInvalid).
+// file that could not be opened or read, even when tried again
+// (kUnreadable: it may be readable later, and is left alone), or something
+// that is no stored text of at most capacity bytes (kInvalid: not a regular
+// file, a link to nothing, unprintable, too long).
 int32_t storage_read_checked(const char* folder, const char* key, char* buffer, int32_t capacity,
                              StorageReadProblem* problem);
 
@@ -46,7 +52,9 @@ int32_t storage_read_checked(const char* folder, const char* key, char* buffer, 
 // file of its own, "<path>.tmp.XXXXXX" (created exclusively with mode 0600,
 // never through an existing file or link; a "<path>.tmp" left by an older
 // build is removed),
-// synced, then renamed over the file and the directory synced.
+// synced, then renamed over the file and the directory synced. The text it
+// replaces is first kept as the previous one (storage_keep_previous). A key
+// kept in place (storage_keep_in_place) is not written.
 // Returns 1, or 0 with the stored file untouched. Failures after the
 // arguments were accepted are logged once per distinct reason, and the first
 // success after them once (see storage_log.h).
@@ -57,19 +65,78 @@ int32_t storage_write(const char* folder, const char* key, const char* data, int
 void storage_set_isolated(bool isolated);
 bool storage_isolated();
 
-// A stored text that cannot be used (unreadable, not a stored text, or
-// rejected by the game) is never replaced in place: it is moved aside in its
-// folder as "<key>.<reason>-YYYYMMDD-HHMMSS.ascii" (local time; "-2", "-3",
-// ... when that name is taken, never over an earlier one), logged
-// ("Kelvra storage: set aside folder=%s key=%s reason=%s path=%s") and told
-// to the player through the notice sink (storage_log.h). False when nothing was there or it
-// could not be moved (logged as well).
-bool storage_set_aside(const char* folder, const char* key, const char* reason);
-// The player's notice after the stored text `key` was set aside for
-// `reason` ("unreadable" or "rejected") under the file name `name`: what
-// was lost in the player's words (a new game for the tower, reset settings
-// for the sound) and where the old file is.
+// A stored text that cannot be used (not a stored text, rejected by the
+// game, or unreadable and given up by the player) is never replaced in
+// place: it is moved aside in its folder as
+// "<key>.<reason>-YYYYMMDD-HHMMSS.ascii" (local time; "-2", "-3", ... when
+// that name is taken, never over an earlier one) and logged ("Kelvra
+// storage: set aside folder=%s key=%s reason=%s path=%s"). Bytes that are
+// already set aside under another name are not kept twice: the file is
+// removed and that name given. The newest kStorageSetAsideKept set-aside
+// files of the key are kept, older ones removed. The name it is kept as goes
+// to *kept_as; false when nothing was there or it could not be moved (the
+// error in *why, logged as well). Tells the player nothing.
+inline constexpr size_t kStorageSetAsideKept = 5;
+bool storage_set_aside(const char* folder, const char* key, const char* reason, std::string* kept_as = nullptr,
+                       std::string* why = nullptr);
+
+// What became of a stored text that cannot be used (storage_give_up).
+enum class StorageUnusable {
+    kNothingThere,       // no file there
+    kNewStart,           // set aside; nothing saved before it: start afresh
+    kPreviousRestored,   // set aside; the text saved before it is in its place
+    kKeptInPlace,        // it could not be moved: nothing is saved over it
+};
+// Sets the stored text aside for `reason` ("unreadable" or "rejected"); the
+// text kept from before the last save ("<key>.previous.ascii") then takes
+// its place. When it cannot be moved aside, the key is kept in place for
+// the session (storage_keep_in_place). The player is told which, in their
+// words (storage_log.h's notice sink).
+StorageUnusable storage_give_up(const char* folder, const char* key, const char* reason);
+
+// The file keeping the text before the last save: "<key>.previous.ascii"
+// beside the stored text.
+bool storage_previous_path(const char* folder, const char* key, std::string* out);
+// Before a save replaces the stored text at `path`, keeps that text as the
+// previous one (by the same checked write-then-rename), unless it is the
+// same as the new text or no stored text at all. A crash at any moment
+// leaves a whole stored text and a whole previous one, each the old or the
+// new. True when its temporary file was left behind (it could not be
+// removed).
+bool storage_keep_previous(const char* folder, const char* key, const char* path, const char* data, size_t length);
+
+// A key whose stored text could not be used and could not be moved aside
+// is not saved over for the rest of the session: saves of it are refused
+// without a word (the player was told once, and one line logged).
+void storage_keep_in_place(const char* folder, const char* key, const char* why);
+bool storage_kept_in_place(const char* folder, const char* key);
+void storage_forget_kept_in_place();  // for tests that play several sessions
+
+// The player's words. After the stored text `key` was set aside for
+// `reason` under the file name `name`: what was lost (a new game for the
+// tower, reset settings for the sound) and where the old file is.
 std::string storage_set_aside_notice(const char* key, const char* reason, const std::string& name);
+// After the previous text was restored in place of the one set aside as
+// `name`: how much older it is.
+std::string storage_restored_notice(const char* key, int64_t older_seconds, const std::string& name);
+// What the key holds, in the player's words ("your saved game").
+std::string storage_what_words(const char* key);
+// "a few seconds", "1 minute", "5 hours", "2 days" (whole units, rounded down).
+std::string storage_age_words(int64_t seconds);
+
+// A stored text that is there but still cannot be read after the tries is
+// left alone, and the player is asked what to do.
+enum class StorageAnswer { kTryAgain, kQuit, kNewStart };
+using StorageQuestion = StorageAnswer (*)(const char* key, const char* path, const char* error);
+// The question's asker: by default a message box (or, with the window
+// switched to hidden, the answers listed in KELVRA_UNREADABLE_SAVE_ANSWERS,
+// "retry", "quit" or "new" separated by commas, the last repeated; "quit"
+// without any). Null restores the default.
+void storage_set_question(StorageQuestion question);
+StorageAnswer storage_ask_unreadable(const char* key, const char* path, const char* error);
+// Where a "quit" answer goes: the runtime's quit request.
+void storage_set_quit_request(void (*request)());
+void storage_request_quit();
 
 // Applies the XDG base directory rules before the save folder is looked up:
 // an XDG_DATA_HOME (or HOME) that is empty or not an absolute path is

@@ -1,6 +1,5 @@
-// The save folder as a whole: one game holds it at a time, stored texts that
-// cannot be used are moved aside instead of being replaced, and the player
-// hears of what storage does to their progress.
+// The save folder as a whole: where it is, and one game holding it at a
+// time.
 #include <SDL3/SDL_filesystem.h>
 #include <SDL3/SDL_log.h>
 #include <SDL3/SDL_stdinc.h>
@@ -9,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "file_system.h"
 #include "folder_lock.h"
@@ -17,16 +15,6 @@
 #include "storage_log.h"
 
 namespace {
-
-// The last path separator of a path made from the preference folder (which
-// ends with one).
-const char* last_separator(const char* path) {
-    const char* last = nullptr;
-    for (const char* p = path; *p != '\0'; ++p) {
-        if (*p == '/' || *p == '\\') last = p;
-    }
-    return last;
-}
 
 // How long a start waits for the lock of a game that is ending, and how
 // often it looks again.
@@ -57,62 +45,7 @@ void remove_stale_temporaries(const std::string& folder) {
     if (removed > 0) SDL_Log("Kelvra storage: removed unfinished writes folder=%s count=%d", folder.c_str(), removed);
 }
 
-// What each stored text holds, told to the player in their words when it
-// was set aside: what they lost, and what became of the old file. A key not
-// listed is told of as settings of that name.
-struct StoredTextWords {
-    const char* key;
-    const char* lost_unreadable;  // the file could not be read
-    const char* lost_rejected;    // the game could not use what it read
-    const char* kept;             // followed by the set-aside file's name
-};
-constexpr StoredTextWords kStoredTextWords[] = {
-    {"tower", "Your saved game could not be read, so a new game has started.",
-     "Your saved game could not be used, so a new game has started.", "The old one is kept in the save folder as "},
-    {"sound", "Sound settings were reset.", "Sound settings were reset.",
-     "The old settings are kept in the save folder as "},
-};
-
 }  // namespace
-
-std::string storage_set_aside_notice(const char* key, const char* reason, const std::string& name) {
-    const bool rejected = std::strcmp(reason, "rejected") == 0;
-    for (const StoredTextWords& w : kStoredTextWords) {
-        if (std::strcmp(w.key, key) == 0) {
-            return std::string(rejected ? w.lost_rejected : w.lost_unreadable) + " " + w.kept + name + ".";
-        }
-    }
-    return std::string("Stored settings (") + key + ") were reset. The old file is kept in the save folder as " +
-           name + ".";
-}
-
-bool storage_set_aside(const char* folder, const char* key, const char* reason) {
-    char path[kStoragePathMaxChars + 1];
-    if (!storage_path(folder, key, path, sizeof path)) return false;
-    const FsKind kind = fs_kind(path, false, nullptr);
-    if (kind == FsKind::kMissing || kind == FsKind::kError) return false;
-    const std::string directory(path, static_cast<size_t>(last_separator(path) + 1 - path));
-    const time_t now = std::time(nullptr);
-    struct tm local{};
-    fs_local_time(now, &local);
-    char when[32];
-    std::strftime(when, sizeof when, "%Y%m%d-%H%M%S", &local);
-    std::string target;
-    FsResult error{EEXIST};
-    for (int n = 1; n < 100 && error.error == EEXIST; ++n) {
-        target = directory + key + "." + reason + "-" + when + (n > 1 ? "-" + std::to_string(n) : "") + ".ascii";
-        error = fs_move_no_replace(path, target.c_str());
-    }
-    if (!error.ok()) {
-        SDL_Log("Kelvra storage: set aside failed folder=%s key=%s reason=%s error=%s", folder, key, reason,
-                fs_error_text(error));
-        return false;
-    }
-    SDL_Log("Kelvra storage: set aside folder=%s key=%s reason=%s path=%s", folder, key, reason, target.c_str());
-    const std::string name = target.substr(directory.size());
-    storage_notice(storage_set_aside_notice(key, reason, name).c_str(), 15);
-    return true;
-}
 
 void storage_check_data_home() {
 #ifndef _WIN32

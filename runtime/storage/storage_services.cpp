@@ -2,6 +2,7 @@
 // registry, stored or loaded, and loaded bytes written into a text slot.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "state_registry.h"
 #include "storage.h"
@@ -16,6 +17,43 @@ bool g_isolated = false;
 void storage_set_isolated(bool isolated) { g_isolated = isolated; }
 bool storage_isolated() { return g_isolated; }
 
+namespace {
+
+// Reads the stored text, deciding what to do when it is there but cannot be
+// used: one that is no stored text is set aside (the one saved before it
+// then read in its place); one that cannot be read even when tried again is
+// left alone while the player chooses to try again, to quit (nothing is
+// saved over it) or to start afresh (it is set aside).
+int32_t load_usable(const char* folder, const char* key, char* buffer, int32_t capacity) {
+    for (;;) {
+        StorageReadProblem problem;
+        const int32_t n = storage_read_checked(folder, key, buffer, capacity, &problem);
+        if (n >= 0 || problem.kind == StorageReadProblem::kMissing || problem.kind == StorageReadProblem::kNone) {
+            return n;
+        }
+        if (problem.kind == StorageReadProblem::kUnreadable) {
+            char path[kStoragePathMaxChars + 1];
+            if (!storage_path(folder, key, path, sizeof path)) return -1;
+            const std::string error = std::string(problem.operation) + ": " + problem.error;
+            switch (storage_ask_unreadable(key, path, error.c_str())) {
+                case StorageAnswer::kTryAgain:
+                    continue;
+                case StorageAnswer::kQuit:
+                    storage_keep_in_place(folder, key, "the player chose to quit");
+                    storage_request_quit();
+                    return -1;
+                case StorageAnswer::kNewStart:
+                    break;
+            }
+        }
+        // Each round sets one file aside, and the previous one takes its
+        // place only once: the loop ends.
+        if (storage_give_up(folder, key, "unreadable") != StorageUnusable::kPreviousRestored) return -1;
+    }
+}
+
+}  // namespace
+
 int32_t storage_load_service(uint32_t folder_hash, uint32_t key_hash, uint32_t dest_hash, int32_t capacity) {
     if (capacity <= 0 || g_isolated) return -1;
     char* folder = text_copy(folder_hash);
@@ -23,13 +61,7 @@ int32_t storage_load_service(uint32_t folder_hash, uint32_t key_hash, uint32_t d
     char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
     int32_t result = -1;
     if (folder != nullptr && key != nullptr && buffer != nullptr) {
-        StorageReadProblem problem;
-        const int32_t n = storage_read_checked(folder, key, buffer, capacity, &problem);
-        // A stored text that is there but cannot be used is kept, moved
-        // aside, before anything can be saved over it.
-        if (problem.kind == StorageReadProblem::kUnreadable || problem.kind == StorageReadProblem::kInvalid) {
-            storage_set_aside(folder, key, "unreadable");
-        }
+        const int32_t n = load_usable(folder, key, buffer, capacity);
         if (n >= 0 && n <= capacity) {
             result = n;
             for (int32_t i = 0; i < n; ++i) {
@@ -70,8 +102,21 @@ int32_t storage_reject_service(uint32_t folder_hash, uint32_t key_hash) {
     if (g_isolated) return 0;
     char* folder = text_copy(folder_hash);
     char* key = text_copy(key_hash);
-    const bool moved = folder != nullptr && key != nullptr && storage_set_aside(folder, key, "rejected");
+    int32_t result = 0;
+    if (folder != nullptr && key != nullptr) {
+        switch (storage_give_up(folder, key, "rejected")) {
+            case StorageUnusable::kPreviousRestored:
+                result = 2;
+                break;
+            case StorageUnusable::kNewStart:
+                result = 1;
+                break;
+            case StorageUnusable::kNothingThere:
+            case StorageUnusable::kKeptInPlace:
+                break;
+        }
+    }
     std::free(folder);
     std::free(key);
-    return moved ? 1 : 0;
+    return result;
 }

@@ -161,7 +161,7 @@ TEST(AssetPathsOnThePlatform, FullPathOfARelativeRootStartsAtTheWorkingDirectory
     EXPECT_EQ(std::string(out), expected);
 }
 
-TEST_F(PlatformStorage, RoundTripLeavesOnlyTheStoredFile) {
+TEST_F(PlatformStorage, RoundTripLeavesOnlyTheStoredFileAndTheOneBefore) {
     ASSERT_EQ(storage_write(test_folder(), "tower", "100CB01H^01S4021K346034", 23), 1);
     EXPECT_EQ(slurp(stored("tower")), "100CB01H^01S4021K346034");
     char buffer[64];
@@ -169,7 +169,8 @@ TEST_F(PlatformStorage, RoundTripLeavesOnlyTheStoredFile) {
     EXPECT_EQ(std::string(buffer, 23), "100CB01H^01S4021K346034");
     ASSERT_EQ(storage_write(test_folder(), "tower", "1000:00000000001923603", 22), 1);
     EXPECT_EQ(slurp(stored("tower")), "1000:00000000001923603");
-    EXPECT_EQ(count_entries(folder_), 1);  // no temporary file left behind
+    EXPECT_EQ(slurp(stored("tower.previous")), "100CB01H^01S4021K346034");
+    EXPECT_EQ(count_entries(folder_), 2);  // no temporary file left behind
 }
 
 TEST_F(PlatformStorage, ATabIsRefusedAndTheStoredTextStays) {
@@ -198,7 +199,9 @@ TEST_F(PlatformStorage, ReplaceWhileAReaderHasTheStoredFileOpen) {
     EXPECT_FALSE(fs_is_open(file));
     const std::string now = slurp(stored("tower"));
     EXPECT_EQ(now, written == 1 ? "second" : "first");
-    EXPECT_EQ(count_entries(folder_), 1);
+    // The stored text and the one kept from before the save: no temporary.
+    EXPECT_EQ(count_entries(folder_), 2);
+    EXPECT_EQ(slurp(stored("tower.previous")), "first");
     // Once the reader is gone the replace goes through.
     ASSERT_EQ(storage_write(test_folder(), "tower", "third", 5), 1);
     EXPECT_EQ(slurp(stored("tower")), "third");

@@ -4,7 +4,8 @@
 // of its start or its saving, again and again. After every kill the stored
 // save must be a whole, valid code, either the last one the session reported
 // saved or the one after it (whose save may have finished just before the
-// kill), and never an older one. At the end the game restores the last save.
+// kill), and never an older one; the save before it, when there is one, is
+// whole too. At the end the game restores the last save.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -74,6 +75,17 @@ TEST(SaveKillLoop, EverySaveIsWholeAfterSigkillAtRandomMoments) {
             EXPECT_LE(fields.hearts, base + 1) << "round " << round;
         }
         stored = fields.hearts;
+        // The save before it, kept by the same checked write: whole too, and
+        // never newer (the same when the kill came between keeping it and
+        // writing the new one).
+        const std::string previous_path = h.dir + "tower.previous.ascii";
+        if (lstat(previous_path.c_str(), &info) == 0) {
+            const std::string previous = read_all(previous_path);
+            SaveCodeFields before{};
+            ASSERT_TRUE(read_save_code(previous, &before)) << "round " << round << ": a broken previous save: \""
+                                                           << previous << "\"";
+            EXPECT_LE(before.hearts, fields.hearts) << "round " << round;
+        }
     }
     EXPECT_GE(killed, 100) << "runs that a SIGKILL ended";
     EXPECT_GE(killed_while_saving, 50) << "runs killed after they had begun saving";

@@ -58,14 +58,14 @@ TEST(StorageProcess, PlantedLinkAtTheTemporaryFileIsNotFollowed) {
     EXPECT_NE(lstat(h.temp().c_str(), &info), 0) << "no temporary file or link remains";
 }
 
-// A FIFO in the save's place is refused at once, with a line saying so; the
-// game starts as for any unusable stored text, a new game, and the save made
-// when it quits replaces the FIFO with a plain file.
+// A FIFO in the save's place is refused at once and moved aside as any
+// stored text that is no save; a new game starts, and the save made when it
+// quits is a plain file.
 TEST(StorageProcess, FifoInPlaceOfTheSaveStartsANewGame) {
     const DataHome h;
     ASSERT_EQ(mkfifo(h.save().c_str(), 0600), 0);
-    const std::string refused =
-        "Kelvra storage: read failed folder=tobrel_tower key=tower operation=open error=not a regular file";
+    const std::string refused = "Kelvra storage: set aside folder=tobrel_tower key=tower reason=unreadable path=" +
+                                h.dir + "tower.unreadable-";
 
     ProcessSpec game;
     game.exe = KELVRA_GAME_EXE;
@@ -75,7 +75,7 @@ TEST(StorageProcess, FifoInPlaceOfTheSaveStartsANewGame) {
     const ProcessOutcome o = run_process(game);
     ASSERT_FALSE(o.timed_out) << "the game blocked at its start:\n" << o.output;
     EXPECT_EQ(o.exit_code, 0) << o.output;
-    EXPECT_EQ(count_of(o.output, refused + "\n"), 1u) << o.output;
+    EXPECT_EQ(count_of(o.output, refused), 1u) << o.output;
 
     // Quitting saved the new game, replacing the FIFO with a plain file.
     struct stat info;
@@ -198,9 +198,12 @@ TEST(StorageProcess, ReadOnlyFolderIsLoggedOnceAndItsRecoveryToo) {
 // The names in the save folder, sorted.
 
 // What a player's editor leaves after the code (a line end, CR LF, spaces)
-// does not stop the game from loading it; a save that cannot be read or that
-// the game rejects is moved aside byte for byte before the new game's first
-// save, which goes beside it, and the log says where it went.
+// does not stop the game from loading it (and the first save keeps it as the
+// previous one); a save that is no text or that the game rejects is moved
+// aside byte for byte before the new game's first save, which goes beside
+// it, and the log says where it went. A save the player's account cannot
+// read is left as it is: the player is asked (here, with no window, the
+// answer is to quit) and nothing is saved over it.
 TEST(StorageProcess, UsableSavesLoadAndUnusableOnesAreKeptAside) {
     const std::string code = "100CB01H^01S4021K346034";  // 1234 hearts
     struct Case {
@@ -219,7 +222,7 @@ TEST(StorageProcess, UsableSavesLoadAndUnusableOnesAreKeptAside) {
         {"empty", "", "rejected", false},
         {"a tab after it", code + "\t", "unreadable", false},
         {"a byte above 126", code + "\xC3\xA9", "unreadable", false},
-        {"unreadable to the player", code, "unreadable", true},
+        {"unreadable to the player", code, nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,19 +249,39 @@ TEST(StorageProcess, UsableSavesLoadAndUnusableOnesAreKeptAside) {
         EXPECT_EQ(o.exit_code, 0) << o.output;
         chmod(h.home.c_str(), 0700);
         const std::vector<std::string> names = folder_names(h.dir);
+        if (c.unreadable_mode) {
+            EXPECT_EQ(count_of(o.output, "Kelvra storage: asking the player"), 1u) << o.output;
+            EXPECT_NE(o.output.find("Kelvra storage: the player chose to quit"), std::string::npos) << o.output;
+            EXPECT_EQ(names, std::vector<std::string>{"tower.ascii"});
+            chmod(h.save().c_str(), 0600);
+            EXPECT_EQ(read_all(h.save()), c.bytes) << "left as it was";
+            continue;
+        }
         SaveCodeFields fields{};
         ASSERT_TRUE(read_save_code(read_all(h.save()), &fields)) << read_all(h.save()) << "\n" << o.output;
         if (c.kept_as == nullptr) {
             EXPECT_NE(o.output.find("Kelvra probe main: code_length=23 hearts=1234\n"), std::string::npos) << o.output;
-            EXPECT_EQ(names, std::vector<std::string>{"tower.ascii"});
+            EXPECT_EQ(names, (std::vector<std::string>{"tower.ascii", "tower.previous.ascii"}));
+            // The save before the last: the loaded one as it was, or the
+            // session's first save when the quit saved once more.
+            const std::string previous = read_all(h.dir + "tower.previous.ascii");
+            SaveCodeFields before{};
+            if (previous != c.bytes) {
+                ASSERT_TRUE(read_save_code(previous, &before)) << previous;
+                EXPECT_GT(before.hearts, 1234);
+                EXPECT_LT(before.hearts, fields.hearts);
+            }
             EXPECT_GT(fields.hearts, 1234) << "the loaded game saved on";
             continue;
         }
         EXPECT_EQ(fields.floors, 3) << "a new game's save";
         EXPECT_LT(fields.hearts, 1234);
-        ASSERT_EQ(names.size(), 2u) << o.output;
-        EXPECT_EQ(names[0], "tower.ascii");
-        const std::string kept = names[1];
+        std::vector<std::string> kept_names = names;  // beside the new game's save before its last
+        kept_names.erase(std::remove(kept_names.begin(), kept_names.end(), "tower.previous.ascii"), kept_names.end());
+        const std::vector<std::string>& names_ = kept_names;
+        ASSERT_EQ(names_.size(), 2u) << o.output;
+        EXPECT_EQ(names_[0], "tower.ascii");
+        const std::string kept = names_[1];
         EXPECT_EQ(kept.rfind(std::string("tower.") + c.kept_as + "-", 0), 0u) << kept;
         if (c.unreadable_mode) chmod((h.dir + kept).c_str(), 0600);
         EXPECT_EQ(read_all(h.dir + kept), c.bytes) << "kept byte for byte";

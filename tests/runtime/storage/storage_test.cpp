@@ -1,6 +1,7 @@
 #include "storage.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "state_registry.h"
+#include "storage_log.h"
 #include "../../no_free_descriptors.h"
 #include "../../temp_data_home.h"
 
@@ -266,6 +270,108 @@ TEST_F(Storage, SetAsideKeepsTheFileAndNeverOverwrites) {
     }
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, (std::vector<std::string>{first, "second"}));
+}
+
+// Every save that changes a stored text keeps the text it replaces as the
+// previous one; saving the same text again keeps the older previous.
+TEST_F(Storage, EachSaveKeepsTheTextItReplaces) {
+    const struct {
+        const char* save;
+        const char* current;
+        const char* previous;
+    } steps[] = {
+        {"first", "first", "<missing>"},  // nothing to keep yet
+        {"second", "second", "first"},
+        {"second", "second", "first"},  // the same text again
+        {"third", "third", "second"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.save);
+        ASSERT_EQ(storage_write("tobrel_tower", "tower", step.save, static_cast<int32_t>(std::strlen(step.save))), 1);
+        EXPECT_EQ(get("tower"), step.current);
+        EXPECT_EQ(get("tower.previous"), step.previous);
+    }
+    // What is no stored text (unprintable) is not kept as one.
+    put("tower", std::string("bad\x01", 4));
+    ASSERT_EQ(storage_write("tobrel_tower", "tower", "fourth", 6), 1);
+    EXPECT_EQ(get("tower.previous"), "second");
+    EXPECT_EQ(files_ending_tmp(), 0);
+}
+
+// Set-aside files are bounded: the newest five of the key are kept, and
+// bytes already set aside are not kept a second time.
+TEST_F(Storage, SetAsideKeepsTheNewestFiveEachContentOnce) {
+    const char* starts[] = {"A-bad", "B-bad", "C-bad", "A-bad", "D-bad", "E-bad", "F-bad"};
+    std::vector<std::string> kept_as;
+    for (const char* content : starts) {
+        put("tower", content);
+        std::string name;
+        ASSERT_TRUE(storage_set_aside("tobrel_tower", "tower", "rejected", &name)) << content;
+        kept_as.push_back(name);
+    }
+    EXPECT_EQ(kept_as[3], kept_as[0]) << "the same bytes are named by the file that already holds them";
+    std::vector<std::string> contents;
+    for (const std::string& name : names()) {
+        ASSERT_EQ(name.rfind("tower.rejected-", 0), 0u) << name;
+        FILE* f = std::fopen((dir_ + name).c_str(), "rb");
+        std::string text;
+        for (int c; (c = std::fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
+        std::fclose(f);
+        contents.push_back(text);
+    }
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"B-bad", "C-bad", "D-bad", "E-bad", "F-bad"}))
+        << "the oldest (A) went; the stored text itself is gone";
+}
+
+std::string g_last_notice;
+void keep_notice(const char* text, int) { g_last_notice = text; }
+
+// A stored text given up is set aside and the previous one takes its place,
+// the player told how much older it is; without a previous one the key
+// starts afresh; with nothing there nothing happens.
+TEST_F(Storage, GivingUpRestoresThePreviousTextAndSaysHowOld) {
+    storage_set_notice_sink(keep_notice);
+    put("tower", "broken");
+    put("tower.previous", "older");
+    const time_t now = time(nullptr);
+    const timespec times_bad[2] = {{now, 0}, {now, 0}};
+    const timespec times_old[2] = {{now - 7260, 0}, {now - 7260, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, stored("tower").c_str(), times_bad, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, stored("tower.previous").c_str(), times_old, 0), 0);
+    EXPECT_EQ(storage_give_up("tobrel_tower", "tower", "rejected"), StorageUnusable::kPreviousRestored);
+    EXPECT_EQ(get("tower"), "older");
+    EXPECT_EQ(get("tower.previous"), "<missing>");
+    EXPECT_NE(g_last_notice.find("2 hours older"), std::string::npos) << g_last_notice;
+    EXPECT_NE(g_last_notice.find("tower.rejected-"), std::string::npos) << g_last_notice;
+    // The restored one is no better: a new start.
+    EXPECT_EQ(storage_give_up("tobrel_tower", "tower", "rejected"), StorageUnusable::kNewStart);
+    EXPECT_EQ(get("tower"), "<missing>");
+    EXPECT_NE(g_last_notice.find("a new game has started"), std::string::npos) << g_last_notice;
+    EXPECT_EQ(storage_give_up("tobrel_tower", "tower", "rejected"), StorageUnusable::kNothingThere);
+    EXPECT_EQ(names().size(), 2u) << "both set aside";
+    storage_set_notice_sink(nullptr);
+}
+
+// A key kept in place is not saved over, without a word per save.
+TEST_F(Storage, AKeyKeptInPlaceIsNotSavedOver) {
+    put("tower", "keep me");
+    storage_keep_in_place("tobrel_tower", "tower", "test");
+    EXPECT_EQ(storage_write("tobrel_tower", "tower", "new", 3), 0);
+    EXPECT_EQ(get("tower"), "keep me");
+    EXPECT_EQ(storage_write("tobrel_tower", "sound", "s", 1), 1) << "other keys are saved";
+    storage_forget_kept_in_place();
+    EXPECT_EQ(storage_write("tobrel_tower", "tower", "new", 3), 1);
+}
+
+TEST(StorageWords, AgesInWholeUnits) {
+    const struct {
+        int64_t seconds;
+        const char* words;
+    } cases[] = {{0, "a few seconds"}, {59, "a few seconds"}, {60, "1 minute"},  {119, "1 minute"},
+                 {3599, "59 minutes"}, {3600, "1 hour"},       {7260, "2 hours"}, {86400, "1 day"},
+                 {3 * 86400 + 5, "3 days"}};
+    for (const auto& c : cases) EXPECT_EQ(storage_age_words(c.seconds), c.words) << c.seconds;
 }
 
 TEST_F(Storage, StrayTemporaryFileIsOverwritten) {
