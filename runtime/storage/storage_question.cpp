@@ -42,13 +42,14 @@ StorageAnswer scripted_answer(int n) {
 StorageAnswer message_box_answer(const char* key, const char* path, const char* error) {
     const bool tower = std::strcmp(key, "tower") == 0;
     const std::string what = storage_what_words(key);
+    // Lines broken by hand: not every system's message box wraps them.
     const std::string text = "Tobrel Raroz cannot read " + what + " right now:\n" + path + "\n(" + error +
-                             ")\n\nIt may be on a drive that is busy or not ready. The file has not been changed.\n\n"
-                             "Try again, quit and look at it later, or start without it: the file is then kept "
-                             "in the save folder under another name, and " +
-                             (tower ? std::string("the tower saved before it is used when there is one, else a new "
+                             ")\n\nIt may be on a drive that is busy or not ready.\nThe file has not been changed."
+                             "\n\nTry again, or quit and look at it later.\nOr start without it: the file is then "
+                             "kept in the save folder\nunder another name, and " +
+                             (tower ? std::string("the tower saved before it is used\nwhen there is one, else a new "
                                                   "game starts.")
-                                    : std::string("the settings saved before it are used when there are any."));
+                                    : std::string("the settings saved before it are used\nwhen there are any."));
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, static_cast<int>(StorageAnswer::kTryAgain), "Try again"},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, static_cast<int>(StorageAnswer::kQuit), "Quit"},
