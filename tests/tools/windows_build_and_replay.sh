@@ -114,6 +114,27 @@ export DISPLAY=":$display"
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 run_wine() { "$wine" "$@"; }
 zpath() { printf 'Z:%s' "$1"; }  # Wine's drive Z: is the Linux root
+# The game's window once its graphics are up (its log says so), or nothing
+# after a minute.
+game_window() {  # LOG
+    local id=""
+    for _ in $(seq 120); do
+        id=$(xdotool search --name '^Tobrel Raroz$' 2>/dev/null | head -n 1)
+        [ -n "$id" ] && grep -q "Kelvra graphics initialized" "$1" && break
+        sleep 0.5
+    done
+    printf '%s' "$id"
+}
+# Presses Escape in the game's window; true once the game has ended.
+quit_with_escape() {  # WINDOW PID
+    if [ -n "$1" ]; then
+        xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1" >/dev/null 2>&1
+        xdotool key Escape
+    fi
+    for _ in $(seq 100); do kill -0 "$2" 2>/dev/null || return 0; sleep 0.2; done
+    kill "$2" 2>/dev/null
+    return 1
+}
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     timeout 300 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || true
     stage "Wine prefix made"
@@ -212,12 +233,7 @@ mkdir -p "$elsewhere"
 (cd "$elsewhere" && env KELVRA_AUDIO=0 SDL_RENDER_DRIVER=software "$wine" "$folder/tobrel_raroz.exe") \
     >"$work/live.log" 2>&1 &
 live=$!
-id=""
-for _ in $(seq 120); do
-    id=$(xdotool search --name '^Tobrel Raroz$' 2>/dev/null | head -n 1)
-    [ -n "$id" ] && grep -q "Kelvra graphics initialized" "$work/live.log" && break
-    sleep 0.5
-done
+id=$(game_window "$work/live.log")
 [ -n "$id" ] || fail "the Windows game showed no window titled Tobrel Raroz"
 # The unpacked game names its build's commit and logs the zip's manifest.
 grep -q "^Kelvra provenance: .* commit=$windows_commit " "$work/live.log" ||
@@ -225,15 +241,7 @@ grep -q "^Kelvra provenance: .* commit=$windows_commit " "$work/live.log" ||
 grep -q "^Kelvra package provenance: path=.*kelvra_provenance.json manifest={.*\"commit\": *\"$windows_commit\"" \
     "$work/live.log" || fail "no provenance line with the zip's manifest: $(grep -m1 'package provenance' "$work/live.log" | cut -c1-200)"
 sleep 5
-if [ -n "$id" ]; then
-    xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id" >/dev/null 2>&1
-    xdotool key Escape
-fi
-for _ in $(seq 100); do kill -0 "$live" 2>/dev/null || break; sleep 0.2; done
-if kill -0 "$live" 2>/dev/null; then
-    fail "the Windows game did not quit on Escape"
-    kill "$live" 2>/dev/null
-fi
+quit_with_escape "$id" "$live" || fail "the Windows game did not quit on Escape"
 if [ -f "$saves/tower.ascii" ]; then
     saved=$(cat "$saves/tower.ascii")
     echo "save code in AppData\\Roaming\\KelvraLang\\tobrel_tower\\tower.ascii: $saved"
@@ -293,12 +301,8 @@ unicode_locale() {  # NAME CODE_PAGE
     touch -d @1000000000 "$usaves/tower.ascii"
     (cd "$elsewhere" && env "${lenv[@]}" KELVRA_AUDIO=0 SDL_RENDER_DRIVER=software "$wine" "$ufolder/tobrel_raroz.exe") \
         >"$log-live.log" 2>&1 &
-    local live=$! id="" box=""
-    for _ in $(seq 120); do
-        id=$(xdotool search --name '^Tobrel Raroz$' 2>/dev/null | head -n 1)
-        [ -n "$id" ] && grep -q "Kelvra graphics initialized" "$log-live.log" && break
-        sleep 0.5
-    done
+    local live=$! id box=""
+    id=$(game_window "$log-live.log")
     [ -n "$id" ] || fail "$name: the game in $unicode_install showed no window"
     grep -q "save folder not locked\|Saving failed\|failed to open" "$log-live.log" &&
         fail "$name: $(grep -m1 "save folder not locked\|Saving failed\|failed to open" "$log-live.log")"
@@ -322,12 +326,7 @@ unicode_locale() {  # NAME CODE_PAGE
     done
     kill -0 "$second" 2>/dev/null && { fail "$name: the second copy did not end"; kill "$second" 2>/dev/null; }
     sleep 3
-    if [ -n "$id" ]; then
-        xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id" >/dev/null 2>&1
-        xdotool key Escape
-    fi
-    for _ in $(seq 100); do kill -0 "$live" 2>/dev/null || break; sleep 0.2; done
-    kill -0 "$live" 2>/dev/null && { fail "$name: the game did not quit on Escape"; kill "$live" 2>/dev/null; }
+    quit_with_escape "$id" "$live" || fail "$name: the game did not quit on Escape"
     local saved=""
     [ -f "$usaves/tower.ascii" ] && saved=$(cat "$usaves/tower.ascii")
     # The save holds the restored tower (its gerbils, floors and toys from

@@ -48,8 +48,11 @@ protected:
         std::fclose(f);
     }
 
-    std::string get(const char* key) const {
-        FILE* f = std::fopen(stored(key).c_str(), "rb");
+    std::string get(const char* key) const { return file(key + std::string(".ascii")); }
+
+    // The bytes of a file of the folder by its name.
+    std::string file(const std::string& name) const {
+        FILE* f = std::fopen((dir_ + name).c_str(), "rb");
         if (f == nullptr) return "<missing>";
         std::string s;
         int c;
@@ -261,13 +264,7 @@ TEST_F(Storage, SetAsideKeepsTheFileAndNeverOverwrites) {
         EXPECT_GE(name.size(), std::string("tower.rejected-20261217-155503.ascii").size()) << name;
     }
     std::vector<std::string> contents;
-    for (const std::string& name : kept) {
-        FILE* f = std::fopen((dir_ + name).c_str(), "rb");
-        std::string text;
-        for (int c; (c = std::fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
-        std::fclose(f);
-        contents.push_back(text);
-    }
+    for (const std::string& name : kept) contents.push_back(file(name));
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, (std::vector<std::string>{first, "second"}));
 }
@@ -313,11 +310,7 @@ TEST_F(Storage, SetAsideKeepsTheNewestFiveEachContentOnce) {
     std::vector<std::string> contents;
     for (const std::string& name : names()) {
         ASSERT_EQ(name.rfind("tower.rejected-", 0), 0u) << name;
-        FILE* f = std::fopen((dir_ + name).c_str(), "rb");
-        std::string text;
-        for (int c; (c = std::fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
-        std::fclose(f);
-        contents.push_back(text);
+        contents.push_back(file(name));
     }
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, (std::vector<std::string>{"B-bad", "C-bad", "D-bad", "E-bad", "F-bad"}))
