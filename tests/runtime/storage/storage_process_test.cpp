@@ -230,6 +230,9 @@ TEST(StorageProcess, UsableSavesLoadAndUnusableOnesAreKeptAside) {
         ASSERT_TRUE(write_all(h.save(), c.bytes));
         ProcessSpec spec = h.probe(1, 1);
         if (c.unreadable_mode) {
+            // The game quits by itself (the probe still logs the refused
+            // save): no stop signal that could reach it while it ends.
+            spec.stop_after.clear();
             ASSERT_EQ(chmod(h.save().c_str(), 0), 0);
             if (getuid() == 0) {
                 const passwd* nobody = getpwnam("nobody");
