@@ -1,9 +1,9 @@
 // What the game's sound costs the processor: the tune and a steady stream of
 // effects (a new one every 150 ms, so three or four overlap) played for a
 // number of seconds through the host's own audio modules, paced at 60 ticks
-// a second as the game paces them. Prints the process's CPU time (the main
-// thread's queueing and SDL's audio thread mixing, resampling and writing)
-// as a share of one core.
+// a second as the game paces them, with the wheel loop playing too. Prints
+// the process's CPU time (the main thread's hand-over, the mixer on SDL's
+// audio thread and the device's writing) as a share of one core.
 //
 //   kelvra_audio_cost [SECONDS]   # SDL_AUDIO_DRIVER picks the device, e.g. disk
 #include <SDL3/SDL.h>
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     int32_t played = 0;
     while (SDL_GetTicksNS() - start < static_cast<uint64_t>(seconds * 1e9)) {
         audio_set_music(true);
-        audio_set_loop(sound_abi::kLoopWheel, 0.0f, 0.0f);
+        audio_set_loop(sound_abi::kLoopWheel, 1.0f, 0.0f);
         audio_set_loop(sound_abi::kLoopSand, 0.0f, 0.0f);
         audio_mix_step(true, false);
         if (tick % 9 == 0) {
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     }
     const double wall = static_cast<double>(SDL_GetTicksNS() - start) / 1e9;
     const double cpu = cpu_seconds() - cpu0;
-    std::printf("audio: %.1f s, %d effects, tune on; cpu %.3f s = %.2f %% of one core\n", wall, played, cpu,
+    std::printf("audio: %.1f s, %d effects, tune and wheel on; cpu %.3f s = %.2f %% of one core\n", wall, played, cpu,
                 100.0 * cpu / wall);
     audio_device_close();
     SDL_Quit();

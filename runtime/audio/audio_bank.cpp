@@ -25,6 +25,11 @@ bool load_one(int32_t i, AudioSound& out) {
     Uint32 length = 0;
     if (!SDL_LoadWAV(path, &spec, &data, &length)) return false;
     const SDL_AudioSpec want{SDL_AUDIO_F32, 1, kAudioRate};
+    // The sources are made at the mixer's rate, so only their sample format
+    // changes here; one at another rate still plays, resampled once.
+    if (spec.freq != kAudioRate || spec.channels != 1) {
+        SDL_Log("Kelvra audio sound converted: name=%s rate=%d channels=%d", kNames[i], spec.freq, spec.channels);
+    }
     Uint8* converted = nullptr;
     int converted_length = 0;
     const bool ok = SDL_ConvertAudioSamples(&spec, data, static_cast<int>(length), &want, &converted, &converted_length);

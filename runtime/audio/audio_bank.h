@@ -1,5 +1,5 @@
-// The game's sounds, read from assets/sounds/*.wav and converted once to the
-// device's rate as mono floats.
+// The game's sounds, read from assets/sounds/*.wav (mono, at the mixer's
+// rate) as floats.
 #pragma once
 
 #include <cstdint>

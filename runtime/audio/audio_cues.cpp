@@ -11,6 +11,8 @@ constexpr uint32_t kCues = name_hash("app.sound.cues");
 constexpr uint32_t kLoops = name_hash("app.sound.loops");
 constexpr uint32_t kMuted = name_hash("app.sound.muted");
 constexpr uint32_t kMusicOff = name_hash("app.sound.music_off");
+constexpr uint32_t kEffectsVolume = name_hash("app.sound.effects_volume");
+constexpr uint32_t kMusicVolume = name_hash("app.sound.music_volume");
 
 float read_f32_field(uint32_t collection, const char* field, int32_t i) {
     return read_f32_element(collection, name_hash(field), i);
@@ -40,6 +42,7 @@ void audio_after_tick(bool minimised) {
         audio_set_loop(k, read_f32_field(kLoops, "level", k), read_f32_field(kLoops, "pan", k));
     }
     audio_set_music(!music_off);
+    audio_set_volumes(read_i32_scalar(kEffectsVolume), read_i32_scalar(kMusicVolume));
     audio_mix_step(!muted, minimised);
     SoundCue cues[sound_abi::kCueCapacity];
     const int32_t n = audio_read_cues(cues, sound_abi::kCueCapacity);

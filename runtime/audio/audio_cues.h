@@ -16,8 +16,10 @@ struct SoundCue {
 // `out`; returns their number.
 int32_t audio_read_cues(SoundCue* out, int32_t capacity);
 
-// After each tick: plays the tick's cues and updates the continuous sounds
-// and the tune, fading out while the window is minimised. Opens the device
-// the first time it is called (after the first frame is out, so that the
-// start's loading is not heard as a stall of the tune).
+// After each tick: hands the mixer the tick's cues, the levels of the
+// continuous sounds, music on or off, the player's volumes and whether to
+// be heard (faded out while muted or minimised). Opens the device the first
+// time it is called (after the first frame is out, so that the start's
+// loading is not heard as a stall of the tune), and looks for one again
+// now and then while there is none.
 void audio_after_tick(bool minimised);

@@ -3,6 +3,7 @@
 #include <SDL3/SDL_events.h>
 #include <SDL3/SDL_mouse.h>
 
+#include "audio_device.h"
 #include "display_metrics.h"
 #include "gfx_hooks.h"
 #include "host_context.h"
@@ -42,6 +43,10 @@ void events_route(const SDL_Event& event) {
         case SDL_EVENT_WINDOW_RESTORED:
             display_set_minimised(false);
             display_changed();
+            break;
+        case SDL_EVENT_AUDIO_DEVICE_ADDED:
+        case SDL_EVENT_AUDIO_DEVICE_REMOVED:
+            audio_device_event(event);
             break;
         case SDL_EVENT_KEY_DOWN:
             input_handle_event(event);
