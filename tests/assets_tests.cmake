@@ -19,3 +19,8 @@ gtest_discover_tests(kelvra_art_review_tests DISCOVERY_TIMEOUT 60)
 add_test(NAME sound_assets_from_source
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/assets/sound_assets.sh ${CMAKE_SOURCE_DIR})
 set_tests_properties(sound_assets_from_source PROPERTIES LABELS slow TIMEOUT 300)
+
+# The sounds as the mixer takes them, read with Python's own WAV reader: 48 kHz
+# mono 16-bit, loops of their exact lengths that join without a click.
+add_test(NAME sound_assets_format
+  COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/assets/sound_format_check.py ${CMAKE_SOURCE_DIR}/assets/sounds)

@@ -11,9 +11,9 @@ foreach(line IN LISTS lines)
   list(APPEND expected ${name})
 endforeach()
 list(LENGTH expected count)
-# 474 scalars + 177 collection fields + 3 operations
-if(NOT count EQUAL 654)
-  message(FATAL_ERROR "expected 654 exported names in the generated source, found ${count}")
+# 476 scalars + 177 collection fields + 3 operations
+if(NOT count EQUAL 656)
+  message(FATAL_ERROR "expected 656 exported names in the generated source, found ${count}")
 endif()
 set(missing 0)
 foreach(name IN LISTS expected)

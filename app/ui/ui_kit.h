@@ -1,5 +1,5 @@
 // The immediate-mode interface kit: pointer interaction, the layout stack of
-// row and column scopes, and the two widgets. All of its state lives in the
+// row and column scopes, and the widgets. All of its state lives in the
 // ui_ slots. A screen function runs the same layout in the input pass (inside
 // `tick`, draw = 0: widgets test the pointer and report clicks) and in the
 // draw pass (inside `render`, draw = 1: widgets draw and report nothing).
@@ -50,6 +50,9 @@ void ui_push_row(float spacing, int32_t direction);
 void ui_push_column(float spacing, int32_t direction);
 void ui_take(float size);
 void ui_rest();
+// What ui_rest would give along the innermost scope's axis, without taking
+// it or touching the current rectangle: 0 when there is no room or no scope.
+float ui_space_left();
 void ui_pop();
 void ui_inset(float left, float top, float right, float bottom);
 void ui_place(float w, float h, int32_t h_align, int32_t v_align);
@@ -57,3 +60,16 @@ void ui_place(float w, float h, int32_t h_align, int32_t v_align);
 // ---- widgets (both passes; the input pass returns 1 on a click) ----------------
 int32_t ui_icon_button(int32_t draw, int32_t layer, int32_t id, int32_t icon, int32_t colour);
 int32_t ui_text_button(int32_t draw, int32_t layer, int32_t id, uint32_t text, int32_t colour, int32_t enabled);
+
+// A horizontal slider over the current rectangle (x, y, w, h) for a whole
+// number 0..100 that moves in steps of `step`. Its knob, h - 6 across (its
+// shadow takes the 6 below), runs with its centre from x + r (0) to
+// x + w - r (100), r being half the knob. A press anywhere on the rectangle
+// sets the step nearest the pointer, and the value follows the pointer until
+// the release, wherever the pointer goes meanwhile. The track is filled in
+// `colour` up to the knob.
+struct UiSliderResult {
+    int32_t value;     // the value after this pass (the input pass may move it)
+    int32_t released;  // 1 in the input pass whose release ended a hold on it
+};
+UiSliderResult ui_slider(int32_t draw, int32_t layer, int32_t id, int32_t value, int32_t step, int32_t colour);

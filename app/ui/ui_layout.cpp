@@ -188,6 +188,18 @@ void ui_rest() {
     }
 }
 
+float ui_space_left() {
+    if (ui_scope_overflow_count > 0) return 0.0f;
+    const int32_t d = top_scope();
+    if (d < 0 || ui_scope_rest_used[d] == 1) return 0.0f;
+    const bool row = ui_scope_kind[d] != kColumn;
+    const float start = row ? ui_scope_x[d] : ui_scope_y[d];
+    const float length = row ? ui_scope_w[d] : ui_scope_h[d];
+    const float cursor = ui_scope_cursor[d];
+    const float extent = ui_scope_direction[d] == kFromEnd ? cursor - start : start + length - cursor;
+    return math_max(0.0f, extent);
+}
+
 void ui_pop() {
     if (ui_scope_overflow_count > 0) {
         // This pop answers a refused push: no real scope closes.

@@ -30,7 +30,7 @@ const RegistryCollection* collection(const char* path, const char* field, uint32
 }  // namespace
 
 TEST_F(Registered, CountsOfScalars) {
-    ASSERT_EQ(registry_scalar_count(), 474u);
+    ASSERT_EQ(registry_scalar_count(), 476u);
     size_t f32 = 0, i32 = 0;
     for (size_t i = 0; i < registry_scalar_count(); ++i) {
         const RegistryScalar& s = registry_scalars()[i];
@@ -38,7 +38,7 @@ TEST_F(Registered, CountsOfScalars) {
         (s.type == kElementF32 ? f32 : i32) += 1;
     }
     EXPECT_EQ(f32, 83u);
-    EXPECT_EQ(i32, 391u);
+    EXPECT_EQ(i32, 393u);
     int bools = 0;
     for (int i = 0; i < kelvra::kScalarSlotCount; ++i) bools += kelvra::kScalarSlots[i].type == kelvra::SlotType::Bool;
     EXPECT_EQ(bools, 20);
@@ -51,7 +51,7 @@ TEST_F(Registered, CountsOfCollectionFieldsAndTexts) {
     EXPECT_EQ(by_type[kElementF32], 91u);
     EXPECT_EQ(by_type[kElementI32], 83u);
     EXPECT_EQ(by_type[kElementU8], 3u);
-    EXPECT_EQ(registry_string_count(), 89u);  // with the keys tip and the sound texts
+    EXPECT_EQ(registry_string_count(), 91u);  // with the keys tip, the sound texts and the slider labels
     EXPECT_FALSE(registration_failed());
 }
 
@@ -119,9 +119,9 @@ TEST_F(Registered, CompanionsHoldCapacities) {
 
 TEST(StateLayout, SizeAndTellingEntries) {
     const StateLayout& layout = kelvra_state_layout;
-    ASSERT_EQ(layout.entry_count, 618u);
-    EXPECT_EQ(layout.total_size, 18516u);
-    EXPECT_EQ(kelvra_replay_state_snapshot_size(), 18516);
+    ASSERT_EQ(layout.entry_count, 620u);
+    EXPECT_EQ(layout.total_size, 18556u);
+    EXPECT_EQ(kelvra_replay_state_snapshot_size(), 18556);
     struct Row {
         size_t index;
         const char* kind;
@@ -133,10 +133,10 @@ TEST(StateLayout, SizeAndTellingEntries) {
         {0, "scalar", "app.cfg.accel", "", "f32", 0, 1, 4},
         {1, "scalar", "app.cfg.adopt_cost", "", "i32", 4, 1, 4},
         {70, "scalar", "app.frame.display.resized", "", "bool", 280, 1, 1},
-        {446, "collection", "app.cfg.unlock_cost", "", "i32", 1724, 8, 4},
-        {447, "collection", "app.frame.keys", "", "i32", 1756, 512, 4},
-        {451, "collection", "app.frame.pointers", "is_down", "bool", 3900, 8, 1},
-        {617, "collection", "ui_scroll_used", "", "i32", 18388, 32, 4},
+        {448, "collection", "app.cfg.unlock_cost", "", "i32", 1732, 8, 4},
+        {449, "collection", "app.frame.keys", "", "i32", 1764, 512, 4},
+        {453, "collection", "app.frame.pointers", "is_down", "bool", 3908, 8, 1},
+        {619, "collection", "ui_scroll_used", "", "i32", 18428, 32, 4},
     };
     for (const Row& r : rows) {
         const StateLayoutEntry& e = layout.entries[r.index];
@@ -159,7 +159,7 @@ TEST(StateLayout, LeavesOutTheHostInterfaceSlots) {
         EXPECT_NE(path.rfind("host_", 0), 0u) << path;
         EXPECT_NE(path.rfind("gfx_", 0), 0u) << path;
     }
-    EXPECT_EQ(scalars, 446u);
+    EXPECT_EQ(scalars, 448u);
     EXPECT_EQ(kelvra_state_layout.entry_count - scalars, 172u);
 }
 

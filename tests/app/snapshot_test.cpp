@@ -13,11 +13,11 @@ namespace {
 // The whole state in bytes, as the layout adds it up: the game, its
 // interface and simulation, the desktop input (previous keys, wheel, pending
 // scroll, fullscreen) and the sound slots.
-constexpr size_t kSize = 18516;
+constexpr size_t kSize = 18556;
 
 std::vector<uint8_t> snapshot() {
     std::vector<uint8_t> bytes(kSize);
-    EXPECT_EQ(kelvra_replay_state_snapshot_write(bytes.data(), bytes.size()), 18516);
+    EXPECT_EQ(kelvra_replay_state_snapshot_write(bytes.data(), bytes.size()), 18556);
     return bytes;
 }
 
@@ -61,22 +61,22 @@ void fill_state_with_pattern() {
 
 TEST(Snapshot, WriteRefusesShortOrMissingBuffersAndTouchesNothing) {
     std::vector<uint8_t> small(kSize - 1, 0xAB);
-    EXPECT_EQ(kelvra_replay_state_snapshot_write(small.data(), small.size()), -18516);
+    EXPECT_EQ(kelvra_replay_state_snapshot_write(small.data(), small.size()), -18556);
     EXPECT_EQ(std::count(small.begin(), small.end(), 0xAB), static_cast<long>(small.size()));
-    EXPECT_EQ(kelvra_replay_state_snapshot_write(nullptr, kSize), -18516);
+    EXPECT_EQ(kelvra_replay_state_snapshot_write(nullptr, kSize), -18556);
     std::vector<uint8_t> large(kSize + 10, 0xCD);
-    EXPECT_EQ(kelvra_replay_state_snapshot_write(large.data(), large.size()), 18516);
+    EXPECT_EQ(kelvra_replay_state_snapshot_write(large.data(), large.size()), 18556);
     EXPECT_EQ(large[kSize], 0xCD);  // nothing written past the image
 }
 
 TEST(Snapshot, RestoreRefusesAnythingButTheExactSize) {
     app::sim::count = 3;
     std::vector<uint8_t> bytes(kSize + 1, 0);
-    EXPECT_EQ(kelvra_replay_state_snapshot_restore(bytes.data(), kSize + 1), -18516);
-    EXPECT_EQ(kelvra_replay_state_snapshot_restore(bytes.data(), kSize - 1), -18516);
-    EXPECT_EQ(kelvra_replay_state_snapshot_restore(nullptr, kSize), -18516);
+    EXPECT_EQ(kelvra_replay_state_snapshot_restore(bytes.data(), kSize + 1), -18556);
+    EXPECT_EQ(kelvra_replay_state_snapshot_restore(bytes.data(), kSize - 1), -18556);
+    EXPECT_EQ(kelvra_replay_state_snapshot_restore(nullptr, kSize), -18556);
     EXPECT_EQ(app::sim::count, 3);
-    EXPECT_EQ(kelvra_replay_state_snapshot_restore(bytes.data(), kSize), 18516);
+    EXPECT_EQ(kelvra_replay_state_snapshot_restore(bytes.data(), kSize), 18556);
     EXPECT_EQ(app::sim::count, 0);
 }
 
@@ -88,11 +88,11 @@ TEST(Snapshot, EncodesLittleEndianAtTheLayoutOffsets) {
     const uint8_t adopt[] = {0x04, 0x03, 0x02, 0x01};
     EXPECT_EQ(std::memcmp(bytes.data() + 0, accel, 4), 0);
     EXPECT_EQ(std::memcmp(bytes.data() + 4, adopt, 4), 0);
-    // Element 2 of app.frame.keys lies at 1756 + 2 * 4.
+    // Element 2 of app.frame.keys lies at 1764 + 2 * 4.
     app::frame::keys[2] = -2;
     const std::vector<uint8_t> again = snapshot();
     const uint8_t minus_two[] = {0xFE, 0xFF, 0xFF, 0xFF};
-    EXPECT_EQ(std::memcmp(again.data() + 1756 + 8, minus_two, 4), 0);
+    EXPECT_EQ(std::memcmp(again.data() + 1764 + 8, minus_two, 4), 0);
 }
 
 TEST(Snapshot, BoolsAreOneByteZeroOrOne) {
@@ -100,11 +100,11 @@ TEST(Snapshot, BoolsAreOneByteZeroOrOne) {
     app::frame::pointers::is_down[3] = -5;
     std::vector<uint8_t> bytes = snapshot();
     EXPECT_EQ(bytes[280], 1);
-    EXPECT_EQ(bytes[3900 + 3], 1);
+    EXPECT_EQ(bytes[3908 + 3], 1);
     bytes[280] = 2;
-    bytes[3900 + 3] = 0;
-    bytes[3900 + 4] = 255;
-    ASSERT_EQ(kelvra_replay_state_snapshot_restore(bytes.data(), bytes.size()), 18516);
+    bytes[3908 + 3] = 0;
+    bytes[3908 + 4] = 255;
+    ASSERT_EQ(kelvra_replay_state_snapshot_restore(bytes.data(), bytes.size()), 18556);
     EXPECT_EQ(app::frame::display::resized, 1);
     EXPECT_EQ(app::frame::pointers::is_down[3], 0);
     EXPECT_EQ(app::frame::pointers::is_down[4], 1);
@@ -122,7 +122,7 @@ TEST(Snapshot, FloatsSurviveBitForBit) {
     app::sim::cx[2] = 1.0f;
     app::sim::cy[5] = 0.0f;
     app::sim::gx[0] = 0.0f;
-    ASSERT_EQ(kelvra_replay_state_snapshot_restore(bytes.data(), bytes.size()), 18516);
+    ASSERT_EQ(kelvra_replay_state_snapshot_restore(bytes.data(), bytes.size()), 18556);
     EXPECT_EQ(bits_of(app::cfg::accel), payload_nan);
     EXPECT_EQ(bits_of(app::sim::cx[2]), 0x80000000u);
     EXPECT_EQ(bits_of(app::sim::cy[5]), quiet_negative_nan);
@@ -133,9 +133,9 @@ TEST(Snapshot, WholeStateRoundTrip) {
     fill_state_with_pattern();
     const std::vector<uint8_t> first = snapshot();
     std::vector<uint8_t> zeros(kSize, 0);
-    ASSERT_EQ(kelvra_replay_state_snapshot_restore(zeros.data(), kSize), 18516);
+    ASSERT_EQ(kelvra_replay_state_snapshot_restore(zeros.data(), kSize), 18556);
     EXPECT_EQ(snapshot(), zeros);
-    ASSERT_EQ(kelvra_replay_state_snapshot_restore(first.data(), kSize), 18516);
+    ASSERT_EQ(kelvra_replay_state_snapshot_restore(first.data(), kSize), 18556);
     EXPECT_EQ(snapshot(), first);
 }
 
@@ -145,7 +145,7 @@ TEST(Snapshot, HostInterfaceSlotsAreNotPartOfIt) {
     gfx_cmd_f32[100] = 2.5f;
     gfx_sprite_writer_token = 12;
     host_req_seq = 4;
-    ASSERT_EQ(kelvra_replay_state_snapshot_restore(zeros.data(), kSize), 18516);
+    ASSERT_EQ(kelvra_replay_state_snapshot_restore(zeros.data(), kSize), 18556);
     EXPECT_EQ(host_i32[5], 99);
     EXPECT_EQ(gfx_cmd_f32[100], 2.5f);
     EXPECT_EQ(gfx_sprite_writer_token, 12);

@@ -16,7 +16,8 @@ for f in "$src"/assets/sounds/*.wav; do
 done
 [ "$(ls "$work" | wc -l)" = "$(ls "$src"/assets/sounds/*.wav | wc -l)" ] || fail "the generator writes sounds that are not committed"
 
-# Effects at 44.1 kHz, the tune at 22.05 kHz; the loops last exactly one second.
+# Every sound at 48 kHz; the loops last exactly one second, the tune 32
+# beats at 112.5 a minute.
 while read -r name rate seconds; do
   info=$(soxi "$src/assets/sounds/$name.wav")
   grep -q "Channels *: 1" <<<"$info" || fail "$name is not mono"
@@ -25,17 +26,17 @@ while read -r name rate seconds; do
   d=$(soxi -D "$src/assets/sounds/$name.wav")
   [ -z "$seconds" ] || python3 -c "import sys; sys.exit(abs($d - $seconds) > 1e-6)" || fail "$name lasts $d s"
 done <<'LIST'
-pop 44100
-chime 44100
-purchase 44100
-goal 44100
-refill 44100
-squeak 44100
-sheet_open 44100
-sheet_close 44100
-click 44100
-wheel_loop 44100 1.0
-sand_loop 44100 1.0
-tune 22050
+pop 48000
+chime 48000
+purchase 48000
+goal 48000
+refill 48000
+squeak 48000
+sheet_open 48000
+sheet_close 48000
+click 48000
+wheel_loop 48000 1.0
+sand_loop 48000 1.0
+tune 48000 17.066666666
 LIST
 echo ok

@@ -32,7 +32,7 @@ identity = data[at:at + n].decode(); at += n
 assert identity.startswith("kelvra_version=0.1.0\nrelease_id="), identity
 assert "\nsource_sha256=" in identity and identity.endswith("\n"), identity
 (size,) = struct.unpack_from("<Q", data, at); at += 8
-assert size == 18516, size
+assert size == 18556, size
 ticks = []
 while at < len(data):
     (t,) = struct.unpack_from("<Q", data, at)

@@ -47,13 +47,13 @@ TEST(StateTool, LayoutPrintsTheDescriptorAsATable) {
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_TRUE(has_line(run.out, "index\tkind\tpath\tfield\ttype\toffset\tcount\twidth"));
     EXPECT_TRUE(has_line(run.out, "0\tscalar\tapp.cfg.accel\t\tf32\t0\t1\t4"));
-    EXPECT_TRUE(has_line(run.out, "451\tcollection\tapp.frame.pointers\tis_down\tbool\t3900\t8\t1"));
-    EXPECT_TRUE(has_line(run.out, "617\tcollection\tui_scroll_used\t\ti32\t18388\t32\t4"));
+    EXPECT_TRUE(has_line(run.out, "453\tcollection\tapp.frame.pointers\tis_down\tbool\t3908\t8\t1"));
+    EXPECT_TRUE(has_line(run.out, "619\tcollection\tui_scroll_used\t\ti32\t18428\t32\t4"));
 }
 
 TEST(StateTool, DumpNamesEveryElement) {
-    std::vector<uint8_t> zeros(18516, 0);
-    ASSERT_EQ(kelvra_replay_state_snapshot_restore(zeros.data(), zeros.size()), 18516);
+    std::vector<uint8_t> zeros(18556, 0);
+    ASSERT_EQ(kelvra_replay_state_snapshot_restore(zeros.data(), zeros.size()), 18556);
     app::sim::cx[2] = 1300.5f;
     app::cfg::accel = 0.18f;
     app::cfg::adopt_cost = -20;
@@ -61,8 +61,8 @@ TEST(StateTool, DumpNamesEveryElement) {
     app::game::code[0] = '1';
     uint32_t nan_bits = 0x7FC00123u;
     std::memcpy(&app::sim::cy[0], &nan_bits, 4);
-    std::vector<uint8_t> bytes(18516);
-    ASSERT_EQ(kelvra_replay_state_snapshot_write(bytes.data(), bytes.size()), 18516);
+    std::vector<uint8_t> bytes(18556);
+    ASSERT_EQ(kelvra_replay_state_snapshot_write(bytes.data(), bytes.size()), 18556);
     const std::string path = temp_path("state_tool_dump.bin");
     write_file(path, bytes);
 
@@ -88,7 +88,7 @@ TEST(StateTool, DumpRefusesFilesOfTheWrongSizeAndBadUsage) {
     write_file(path, std::vector<uint8_t>(100, 0));
     ToolRun run = run_tool("dump " + path);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("holds 100 bytes, a snapshot of this build holds 18516"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("holds 100 bytes, a snapshot of this build holds 18556"), std::string::npos) << run.out;
     run = run_tool("dump /nonexistent/file.bin");
     EXPECT_EQ(run.status, 1);
     run = run_tool("frobnicate");

@@ -4,9 +4,11 @@
 
 Plain Python, no libraries: every effect is a few sine partials, filtered
 noise from a seeded generator and simple envelopes, written as 16-bit mono
-PCM. The tune is a music-box melody over a soft pad, rendered into a ring so
-that notes ringing past its end carry on at its start and the loop joins
-without a seam. The same script writes the same bytes on every run; the
+PCM at 48 kHz, the rate the game mixes at, so that nothing is resampled when
+the sounds load and every loop keeps its exact length. The tune is a
+music-box melody over a soft pad, rendered into a ring so that notes ringing
+past its end carry on at its start and the loop joins without a seam; its
+tempo makes every beat a whole number of frames. The same script writes the same bytes on every run; the
 files are committed, so every machine packages the same sounds.
 
 Pitch and timing vary a little from play to play at run time (the host takes
@@ -21,8 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 OUT_DIR = os.path.join(ROOT, 'assets', 'sounds')
 
-FX_RATE = 44100
-TUNE_RATE = 22050
+RATE = 48000
 TAU = 2.0 * math.pi
 
 
@@ -37,7 +38,7 @@ class Noise:
         return (self.state >> 8) / float(1 << 23) - 1.0
 
 
-def silence(seconds, rate=FX_RATE):
+def silence(seconds, rate=RATE):
     return [0.0] * int(round(seconds * rate))
 
 
@@ -55,7 +56,7 @@ def env_decay(t, attack, decay):
     return math.exp(-(t - attack) / decay)
 
 
-def tone(seconds, freq_at, partials, attack, decay, rate=FX_RATE):
+def tone(seconds, freq_at, partials, attack, decay, rate=RATE):
     """A tone whose frequency follows freq_at(t); partials are (ratio, gain, decay factor)."""
     n = int(round(seconds * rate))
     out = []
@@ -71,7 +72,7 @@ def tone(seconds, freq_at, partials, attack, decay, rate=FX_RATE):
     return out
 
 
-def lowpass(samples, cutoff, rate=FX_RATE):
+def lowpass(samples, cutoff, rate=RATE):
     a = 1.0 - math.exp(-TAU * cutoff / rate)
     y = 0.0
     out = []
@@ -81,12 +82,12 @@ def lowpass(samples, cutoff, rate=FX_RATE):
     return out
 
 
-def highpass(samples, cutoff, rate=FX_RATE):
+def highpass(samples, cutoff, rate=RATE):
     low = lowpass(samples, cutoff, rate)
     return [x - l for x, l in zip(samples, low)]
 
 
-def fade_tail(samples, seconds, rate=FX_RATE):
+def fade_tail(samples, seconds, rate=RATE):
     n = min(len(samples), int(seconds * rate))
     for i in range(n):
         samples[len(samples) - n + i] *= 1.0 - (i + 1) / n
@@ -104,7 +105,7 @@ def pop():
     """A bubble popping: a bright upward blip with a tiny click at its front."""
     body = tone(0.14, lambda t: 520.0 + 5200.0 * t, [(1.0, 1.0, 1.0), (2.0, 0.25, 0.6)], 0.002, 0.035)
     noise = Noise(11)
-    click = [noise.next() * math.exp(-i / (0.003 * FX_RATE)) for i in range(int(0.02 * FX_RATE))]
+    click = [noise.next() * math.exp(-i / (0.003 * RATE)) for i in range(int(0.02 * RATE))]
     click = highpass(click, 2500.0)
     add(body, 0, [c * 0.5 for c in click])
     return normalise(fade_tail(body, 0.02), 0.85)
@@ -120,7 +121,7 @@ def chime():
     """Hearts arriving at the counter: two soft bell notes a fifth apart."""
     out = silence(0.75)
     add(out, 0, bell(1318.5, 0.7, 0.22))
-    add(out, int(0.07 * FX_RATE), [s * 0.8 for s in bell(1975.5, 0.6, 0.2)])
+    add(out, int(0.07 * RATE), [s * 0.8 for s in bell(1975.5, 0.6, 0.2)])
     return normalise(fade_tail(out, 0.05), 0.6)
 
 
@@ -128,11 +129,11 @@ def purchase():
     """Something bought: a rising pair of bright notes and a glint of shimmer."""
     out = silence(0.7)
     add(out, 0, bell(1046.5, 0.5, 0.12, 1.3))
-    add(out, int(0.09 * FX_RATE), bell(1568.0, 0.6, 0.2, 1.3))
+    add(out, int(0.09 * RATE), bell(1568.0, 0.6, 0.2, 1.3))
     noise = Noise(23)
-    shimmer = [noise.next() * env_decay(i / FX_RATE, 0.01, 0.08) for i in range(int(0.35 * FX_RATE))]
+    shimmer = [noise.next() * env_decay(i / RATE, 0.01, 0.08) for i in range(int(0.35 * RATE))]
     shimmer = highpass(shimmer, 6000.0)
-    add(out, int(0.09 * FX_RATE), [s * 0.25 for s in shimmer])
+    add(out, int(0.09 * RATE), [s * 0.25 for s in shimmer])
     return normalise(fade_tail(out, 0.05), 0.7)
 
 
@@ -144,8 +145,8 @@ def goal():
         last = k == len(notes) - 1
         note = tone(1.0 if last else 0.4, lambda t, f=f: f,
                     [(1.0, 1.0, 1.0), (4.0, 0.25, 0.25), (10.0, 0.05, 0.1)], 0.004, 0.35 if last else 0.12)
-        add(out, int(k * 0.11 * FX_RATE), note)
-    add(out, int(3 * 0.11 * FX_RATE), [s * 0.35 for s in bell(2093.0, 0.9, 0.3)])
+        add(out, int(k * 0.11 * RATE), note)
+    add(out, int(3 * 0.11 * RATE), [s * 0.35 for s in bell(2093.0, 0.9, 0.3)])
     return normalise(fade_tail(out, 0.08), 0.7)
 
 
@@ -153,12 +154,12 @@ def refill():
     """Seeds poured into a dish: a quick patter of tiny grains."""
     out = silence(0.45)
     noise = Noise(37)
-    grain_len = int(0.004 * FX_RATE)
+    grain_len = int(0.004 * RATE)
     t = 0.0
     while t < 0.33:
-        start = int(t * FX_RATE)
+        start = int(t * RATE)
         level = 0.4 + 0.6 * math.exp(-t / 0.15)
-        grain = [noise.next() * level * math.exp(-i / (0.0012 * FX_RATE)) for i in range(grain_len)]
+        grain = [noise.next() * level * math.exp(-i / (0.0012 * RATE)) for i in range(grain_len)]
         add(out, start, grain)
         t += 0.006 + 0.012 * (noise.next() * 0.5 + 0.5)
     out = highpass(lowpass(out, 7000.0), 900.0)
@@ -177,7 +178,7 @@ def squeak():
 def sheet_open():
     """A sheet sliding up: a soft rising swoop with a pluck at its end."""
     body = tone(0.16, lambda t: 330.0 * math.pow(2.0, t / 0.16), [(1.0, 1.0, 1.0), (2.0, 0.3, 0.7)], 0.02, 0.06)
-    add(body, int(0.06 * FX_RATE), [s * 0.5 for s in bell(880.0, 0.1, 0.03, 0.5)])
+    add(body, int(0.06 * RATE), [s * 0.5 for s in bell(880.0, 0.1, 0.03, 0.5)])
     return normalise(fade_tail(body, 0.03), 0.45)
 
 
@@ -197,16 +198,17 @@ def click():
 
 def wheel_loop():
     """A running wheel: a soft whirr with the rungs ticking past, one second long."""
-    rate = FX_RATE
+    rate = RATE
     n = rate
     noise = Noise(41)
-    hiss = lowpass(highpass([noise.next() for _ in range(n)], 300.0), 2500.0)
-    # The hiss is made to wrap: its first 50 ms cross-fade with what follows its end.
+    # The hiss is made to wrap: its first 50 ms cross-fade with what follows
+    # its end, filtered in one run with the rest so that the loop's last
+    # sample leads straight into its first.
     fade = int(0.05 * rate)
-    extra = lowpass(highpass([noise.next() for _ in range(fade)], 300.0), 2500.0)
+    hiss = lowpass(highpass([noise.next() for _ in range(n + fade)], 300.0), 2500.0)
     for i in range(fade):
         w = i / fade
-        hiss[i] = hiss[i] * w + extra[i] * (1.0 - w)
+        hiss[i] = hiss[i] * w + hiss[n + i] * (1.0 - w)
     out = []
     rungs = 12.0  # ticks per second: a whole number, so the loop closes
     for i in range(n):
@@ -221,7 +223,7 @@ def wheel_loop():
 
 def sand_loop():
     """Dust bathing: sand shuffled in slow waves, one second long."""
-    rate = FX_RATE
+    rate = RATE
     n = rate
     noise = Noise(53)
     fade = int(0.08 * rate)
@@ -265,18 +267,21 @@ CHORDS = [  # one chord per bar: root for the bass, then the pad's notes
     ('C3', ['C4', 'E4', 'G4']), ('A2', ['A3', 'C4', 'E4']), ('F2', ['F3', 'A3', 'C4']), ('G2', ['G3', 'B3', 'D4']),
     ('C3', ['C4', 'E4', 'G4']), ('E3', ['E3', 'G3', 'B3']), ('F2', ['F3', 'A3', 'C4']), ('G2', ['G3', 'B3', 'D4']),
 ]
-BPM = 112.0
+# 112.5 beats a minute: a beat is 25600 frames at 48 kHz and a half beat
+# 12800, so every note starts on a whole frame and the 32 beats are exactly
+# 819200 frames.
+BEAT_FRAMES = 25600
 BEATS = 32
 
 
 def tune():
-    rate = TUNE_RATE
-    beat = 60.0 / BPM
-    n = int(round(BEATS * beat * rate))
+    rate = RATE
+    beat = BEAT_FRAMES / rate
+    n = BEATS * BEAT_FRAMES
     ring = [0.0] * n
 
-    def ring_add(start_s, samples):
-        start = int(round(start_s * rate))
+    def ring_add(start_beats, samples):
+        start = int(round(start_beats * BEAT_FRAMES))
         for i, s in enumerate(samples):
             ring[(start + i) % n] += s
 
@@ -285,17 +290,17 @@ def tune():
                     0.004, 0.55, rate)
 
     for b, name, _ in MELODY:
-        ring_add(b * beat, [s * 0.5 for s in music_box(freq(name), 2.2)])
+        ring_add(b, [s * 0.5 for s in music_box(freq(name), 2.2)])
     for bar, (root, pad) in enumerate(CHORDS):
-        start = bar * 4 * beat
+        start = bar * 4
         # a soft plucked bass on beats 1 and 3
         for k in (0, 2):
             f = freq(root)
-            ring_add(start + k * beat, [s * 0.32 for s in tone(1.4, lambda t, f=f: f, [(1.0, 1.0, 1.0), (2.0, 0.3, 0.5)],
+            ring_add(start + k, [s * 0.32 for s in tone(1.4, lambda t, f=f: f, [(1.0, 1.0, 1.0), (2.0, 0.3, 0.5)],
                                                                0.01, 0.4, rate)])
         # the pad swells in and out over the bar
         length = 4 * beat
-        m = int(length * rate)
+        m = 4 * BEAT_FRAMES
         pad_samples = []
         for i in range(m):
             t = i / rate
@@ -312,22 +317,22 @@ def tune():
 # ---- writing --------------------------------------------------------------------
 
 SOUNDS = [
-    ('pop', pop, FX_RATE),
-    ('chime', chime, FX_RATE),
-    ('purchase', purchase, FX_RATE),
-    ('goal', goal, FX_RATE),
-    ('refill', refill, FX_RATE),
-    ('squeak', squeak, FX_RATE),
-    ('sheet_open', sheet_open, FX_RATE),
-    ('sheet_close', sheet_close, FX_RATE),
-    ('click', click, FX_RATE),
-    ('wheel_loop', wheel_loop, FX_RATE),
-    ('sand_loop', sand_loop, FX_RATE),
-    ('tune', tune, TUNE_RATE),
+    ('pop', pop),
+    ('chime', chime),
+    ('purchase', purchase),
+    ('goal', goal),
+    ('refill', refill),
+    ('squeak', squeak),
+    ('sheet_open', sheet_open),
+    ('sheet_close', sheet_close),
+    ('click', click),
+    ('wheel_loop', wheel_loop),
+    ('sand_loop', sand_loop),
+    ('tune', tune),
 ]
 
 
-def write_wav(path, samples, rate):
+def write_wav(path, samples, rate=RATE):
     frames = bytearray()
     for s in samples:
         v = int(round(max(-1.0, min(1.0, s)) * 32767.0))
@@ -342,11 +347,11 @@ def write_wav(path, samples, rate):
 def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else OUT_DIR
     os.makedirs(out_dir, exist_ok=True)
-    for name, make, rate in SOUNDS:
+    for name, make in SOUNDS:
         path = os.path.join(out_dir, name + '.wav')
         samples = make()
-        write_wav(path, samples, rate)
-        print(f'{path}: {len(samples) / rate:.2f} s, {os.path.getsize(path)} bytes')
+        write_wav(path, samples)
+        print(f'{path}: {len(samples) / RATE:.2f} s, {os.path.getsize(path)} bytes')
 
 
 if __name__ == '__main__':

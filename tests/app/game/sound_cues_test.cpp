@@ -10,6 +10,7 @@
 #include "../ui/hud_fixture.h"
 #include "../ui/ui_fixture.h"
 #include "game/rules.h"
+#include "game/sound_settings.h"
 #include "sim/sim.h"
 #include "ui/camera.h"
 #include "ui/hud.h"
@@ -189,7 +190,7 @@ TEST_F(SoundCues, EachEventGivesItsCueOnce) {
              t.click(442.0f, 790.0f);
              EXPECT_EQ(snd::music_off, 1);
              EXPECT_EQ(ui::sheet, kSheetTitle);
-             EXPECT_EQ(stored_text("sound.ascii"), "muted=0 music=0");
+             EXPECT_EQ(stored_text("sound.ascii"), "muted=0 music=0 effects=100 music_volume=100");
          },
          {kCueClick}},
         {"nothing happens", [](SoundCues& t) { t.steps(60); }, {}},
@@ -322,12 +323,43 @@ TEST_F(SoundCues, SandBathingIsHeardWhileAGerbilRollsInTheSand) {
 TEST_F(SoundCues, TheSettingsAreStoredAsTheirOwnText) {
     EXPECT_EQ(stored_text("sound.ascii"), "<missing>");
     key(kScancodeM);
-    EXPECT_EQ(stored_text("sound.ascii"), "muted=1 music=1");
+    EXPECT_EQ(stored_text("sound.ascii"), "muted=1 music=1 effects=100 music_volume=100");
     key(kScancodeN);
-    EXPECT_EQ(stored_text("sound.ascii"), "muted=1 music=0");
+    EXPECT_EQ(stored_text("sound.ascii"), "muted=1 music=0 effects=100 music_volume=100");
+    snd::effects_volume = 5;
+    snd::music_volume = 0;
     key(kScancodeM);
-    EXPECT_EQ(stored_text("sound.ascii"), "muted=0 music=0");
+    EXPECT_EQ(stored_text("sound.ascii"), "muted=0 music=0 effects=5 music_volume=0");
     EXPECT_EQ(stored_text("tower.ascii"), "<missing>") << "the save code is not touched";
+}
+
+// Whatever the settings, main reads back what was stored.
+TEST_F(SoundCues, StoredSettingsComeBackAtTheNextStart) {
+    const struct {
+        int32_t muted, music_off, effects, music;
+        const char* text;
+    } cases[] = {
+        {0, 0, 100, 100, "muted=0 music=1 effects=100 music_volume=100"},
+        {1, 1, 0, 0, "muted=1 music=0 effects=0 music_volume=0"},
+        {0, 1, 5, 95, "muted=0 music=0 effects=5 music_volume=95"},
+        {1, 0, 50, 10, "muted=1 music=1 effects=50 music_volume=10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        snd::muted = c.muted;
+        snd::music_off = c.music_off;
+        snd::effects_volume = c.effects;
+        snd::music_volume = c.music;
+        ASSERT_EQ(sound_settings_save(), 1);
+        EXPECT_EQ(stored_text("sound.ascii"), c.text);
+        ui_test::fresh_guest_state();
+        app::game::code_max_length = 256;
+        ASSERT_EQ(kelvra_guest_entries.main(), 0);
+        EXPECT_EQ(snd::muted, c.muted);
+        EXPECT_EQ(snd::music_off, c.music_off);
+        EXPECT_EQ(snd::effects_volume, c.effects);
+        EXPECT_EQ(snd::music_volume, c.music);
+    }
 }
 
 TEST_F(SoundCues, MainTakesTheStoredSettingsOrTheDefaults) {
@@ -335,20 +367,40 @@ TEST_F(SoundCues, MainTakesTheStoredSettingsOrTheDefaults) {
         const char* text;
         int32_t muted;
         int32_t music_off;
+        int32_t effects = 100;
+        int32_t music = 100;
     } cases[] = {
         {nullptr, 0, 0},
+        // The earlier form, without volumes: both at full.
         {"muted=0 music=1", 0, 0},
         {"muted=1 music=1", 1, 0},
         {"muted=0 music=0", 0, 1},
         {"muted=1 music=0", 1, 1},
+        {"muted=1 music=0 effects=35 music_volume=80", 1, 1, 35, 80},
+        {"muted=0 music=1 effects=0 music_volume=100", 0, 0, 0, 100},
+        {"muted=0 music=1 effects=7 music_volume=0", 0, 0, 7, 0},
         {"", 0, 0},
         {"muted=2 music=1", 0, 0},
         // Blanks after a stored text are what an editor leaves: ignored.
         {"muted=1 music=1 \r\n", 1, 0},
+        {"muted=1 music=0 effects=35 music_volume=80 \n", 1, 1, 35, 80},
         {"muted=1  music=1", 0, 0},
         {"muted=1 music=", 0, 0},
         {"Muted=1 music=0", 0, 0},
         {"muted=1,music=0", 0, 0},
+        // Anything else after the flags makes the whole text invalid.
+        {"muted=1 music=0 effects=101 music_volume=80", 0, 0},
+        {"muted=1 music=0 effects=35 music_volume=1000", 0, 0},
+        {"muted=1 music=0 effects=035 music_volume=80", 0, 0},
+        {"muted=1 music=0 effects=-5 music_volume=80", 0, 0},
+        {"muted=1 music=0 effects= music_volume=80", 0, 0},
+        {"muted=1 music=0 effects=35", 0, 0},
+        {"muted=1 music=0 effects=35 music_volume=", 0, 0},
+        {"muted=1 music=0 effects=35 music_volume=80x", 0, 0},
+        {"muted=1 music=0 music_volume=80 effects=35", 0, 0},
+        {"muted=1 music=0  effects=35 music_volume=80", 0, 0},
+        {"muted=1 music=0effects=35 music_volume=80", 0, 0},
+        {"muted=1 music=0 effects=35 music_volume=80 effects=35", 0, 0},
     };
     const std::string path = game_preference_dir() + "sound.ascii";
     for (const auto& c : cases) {
@@ -365,6 +417,8 @@ TEST_F(SoundCues, MainTakesTheStoredSettingsOrTheDefaults) {
         ASSERT_EQ(kelvra_guest_entries.main(), 0);
         EXPECT_EQ(snd::muted, c.muted);
         EXPECT_EQ(snd::music_off, c.music_off);
+        EXPECT_EQ(snd::effects_volume, c.effects);
+        EXPECT_EQ(snd::music_volume, c.music);
     }
 }
 
