@@ -75,9 +75,13 @@ TEST(SaveKillLoop, EverySaveIsWholeAfterSigkillAtRandomMoments) {
         // with none, the save from before this round), never newer than the
         // one after the last the game reported making.
         const int64_t oldest = written >= 0 ? written : stored;
-        if (oldest >= 0) EXPECT_GE(fields.hearts, oldest) << "round " << round << ": an older save came back";
+        if (oldest >= 0) {
+            EXPECT_GE(fields.hearts, oldest) << "round " << round << ": an older save came back";
+        }
         const int64_t newest = reported >= 0 ? reported : stored;
-        if (newest >= 0) EXPECT_LE(fields.hearts, newest + 1) << "round " << round;
+        if (newest >= 0) {
+            EXPECT_LE(fields.hearts, newest + 1) << "round " << round;
+        }
         stored = fields.hearts;
         // The save before it, kept by the same checked write: whole too, and
         // never newer (the same when the kill came between keeping it and
