@@ -107,6 +107,17 @@ add_test(NAME save_faults COMMAND kelvra_save_faults_test)
 set_tests_properties(save_faults PROPERTIES LABELS slow TIMEOUT 600
   ENVIRONMENT "SDL_VIDEO_DRIVER=dummy;SDL_AUDIO_DRIVER=dummy")
 
+# Saves written by the save worker against a disk that holds it: the fault
+# library is preloaded into the test itself, its syncs waiting on a gate
+# file the test opens.
+add_executable(kelvra_save_queue_test runtime/storage/save_queue_test.cpp)
+target_link_libraries(kelvra_save_queue_test PRIVATE kelvra_host_runtime GTest::gtest_main)
+target_compile_options(kelvra_save_queue_test PRIVATE ${KELVRA_WARNINGS})
+add_dependencies(kelvra_save_queue_test kelvra_fault_preload)
+add_test(NAME save_queue COMMAND kelvra_save_queue_test)
+set_tests_properties(save_queue PROPERTIES TIMEOUT 300
+  ENVIRONMENT "LD_PRELOAD=$<TARGET_FILE:kelvra_fault_preload>;SDL_VIDEO_DRIVER=dummy;SDL_AUDIO_DRIVER=dummy")
+
 # Saves against SIGKILL: a session that saves on every tick, killed at
 # random moments over a hundred times; the save must always be whole. Slow.
 add_executable(kelvra_save_kill_loop_test runtime/storage/save_kill_loop_test.cpp)

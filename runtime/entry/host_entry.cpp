@@ -13,12 +13,14 @@
 
 #include "build_commit.h"
 #include "divergence_report.h"
+#include "frame_intervals.h"
 #include "gfx_hooks.h"
 #include "host_report.h"
 #include "pacing.h"
 #include "replay_import.h"
 #include "runtime_driver.h"
 #include "storage.h"
+#include "storage_save_queue.h"
 #include "window.h"
 #include "file_system.h"
 #include "console_close.h"
@@ -127,6 +129,10 @@ int host_entry_run(int argc, char** argv, const GuestEntries* entries, const Hos
     // way this run ends, a handler waiting for that is let go.
     console_close_watch();
     const int code = host_entry_run_game(argc, argv, entries, options);
+    // Every save the game made is on the disk before the process ends and
+    // with it the save folder's lock (and before a closing console's
+    // handler lets the system end it).
+    storage_save_queue_finish();
     console_close_game_ended();
     return code;
 }
@@ -195,9 +201,12 @@ int host_entry_run_game(int argc, char** argv, const GuestEntries* entries, cons
     replay.bytes = nullptr;
     host_log_init_status(status, runtime_entry_code());
 
+    const bool intervals_on = switch_on("KELVRA_FRAME_INTERVALS");
+    FrameIntervals intervals{};
     if (status == kStatusContinue) {
         uint64_t deadline = SDL_GetTicksNS() + kTickPeriodNs;
         for (uint64_t steps = 1;; ++steps) {
+            if (intervals_on) frame_intervals_note(&intervals, SDL_GetTicksNS());
             status = runtime_step();
             if (status != kStatusContinue) break;
             if (options.max_ticks != 0 && steps >= options.max_ticks) {
@@ -216,6 +225,7 @@ int host_entry_run_game(int argc, char** argv, const GuestEntries* entries, cons
     // the capture was written (the loop itself stopped in order).
     const bool capture_failed = gfx_capture_failed_before_exit();
     host_log_loop_end(status, entry_code, runtime_entry_stage());
+    if (intervals_on) frame_intervals_log(intervals);
     if (replaying) {
         status = host_log_replay_end(replay_receipt(), status, entry_code);
         log_divergence_report(replay_path);

@@ -14,6 +14,7 @@
 #include "event_pump.h"
 #include "frame_record.h"
 #include "gfx_hooks.h"
+#include "guest_fault.h"
 #include "host_context.h"
 #include "host_report.h"
 #include "host_requests.h"
@@ -22,6 +23,7 @@
 #include "state_registry.h"
 #include "storage.h"
 #include "storage_log.h"
+#include "storage_save_queue.h"
 #include "window.h"
 
 namespace {
@@ -154,6 +156,8 @@ bool start_host(const HostConfig& config) {
     gfx_start(asset_root());
     // What storage tells the player is drawn over the frame by the host.
     storage_set_notice_sink(gfx_notice_show);
+    // A fatal guest fault still has the saves made before it written.
+    guest_fault_set_before_exit(storage_save_queue_finish);
     // A player who would rather quit than play without their unreadable
     // save quits as with Escape.
     storage_set_quit_request(input_request_quit);
@@ -333,6 +337,8 @@ int32_t runtime_step() {
         return host_stop(kStatusStop, "Kelvra mobile render entry requested stop with code %d", g_rt.entry_code);
     }
     if (timed) gfx_overlay_timings(tick_us, render_us);
+    // What the save worker has to tell the player is shown from this frame.
+    storage_notice_poll();
 
     gfx_submit_frame(static_cast<int32_t*>(g_rt.buffers[2]), static_cast<float*>(g_rt.buffers[3]),
                      static_cast<uint8_t*>(g_rt.buffers[4]));
@@ -344,6 +350,10 @@ int32_t runtime_step() {
 
 void runtime_shutdown() {
     if (!g_rt.initialized) return;
+    // The saves made so far (the quitting tick's last of all) are written
+    // before anything else goes; a failure among them is still logged.
+    storage_save_queue_finish();
+    storage_notice_poll();
     session_recording_finish();
     close_replay();
     audio_device_close();

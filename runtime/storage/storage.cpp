@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "checked_paths.h"
 #include "file_system.h"
 #include "storage_log.h"
+#include "storage_save_queue.h"
 
 namespace {
 
@@ -20,8 +22,15 @@ constexpr const char* kLegacyTempSuffix = ".tmp";
 
 // A folder where a failed save's temporary file could not be removed: no
 // more are made there for the rest of the session, so that they do not pile
-// up. One folder is enough: the game stores all its texts in one.
+// up. One folder is enough: the game stores all its texts in one. Guarded:
+// the save worker and direct callers both write.
 char g_stuck_folder[kStoragePathMaxChars + 1];
+std::mutex g_stuck_mutex;
+
+bool folder_stuck(const std::string& directory) {
+    const std::lock_guard<std::mutex> lock(g_stuck_mutex);
+    return g_stuck_folder[0] != '\0' && directory == g_stuck_folder;
+}
 
 // A blank an editor may leave after a stored text: a space or a line end.
 bool storage_blank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
@@ -155,6 +164,9 @@ int32_t storage_read_checked(const char* folder, const char* key, char* buffer, 
     if (buffer == nullptr || capacity <= 0) return -1;
     char path[kStoragePathMaxChars + 1];
     if (!storage_path(folder, key, path, sizeof path)) return -1;
+    // Saves accepted before are on the disk first: a read never finds an
+    // older text than the one last saved.
+    storage_save_queue_flush();
     // A file that is there but cannot be opened or read now may be readable
     // a moment later: it is tried again before anyone calls it lost.
     uint32_t pause_ms = kStorageReadFirstPauseMs;
@@ -197,7 +209,7 @@ int32_t storage_write(const char* folder, const char* key, const char* data, int
     const std::string directory = std::string(path).substr(0, std::string(path).find_last_of("/\\") + 1);
     // What is there could not be kept aside: it is not saved over.
     if (storage_kept_in_place(folder, key)) return 0;
-    if (g_stuck_folder[0] != '\0' && directory == g_stuck_folder) {
+    if (folder_stuck(directory)) {
         return failed("check", "unfinished saves cannot be removed from the save folder");
     }
     // The temporary file of an older build had one fixed name; one left by
@@ -208,7 +220,10 @@ int32_t storage_write(const char* folder, const char* key, const char* data, int
     // nothing planted at a name is ever written through. It becomes the
     // stored text by an atomic rename once it is on the disk.
     const auto stuck = [&]() {
-        std::snprintf(g_stuck_folder, sizeof g_stuck_folder, "%s", directory.c_str());
+        {
+            const std::lock_guard<std::mutex> lock(g_stuck_mutex);
+            std::snprintf(g_stuck_folder, sizeof g_stuck_folder, "%s", directory.c_str());
+        }
         SDL_Log("Kelvra storage: unfinished saves cannot be removed folder=%s; no more are made this session",
                 directory.c_str());
     };

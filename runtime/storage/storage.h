@@ -25,7 +25,8 @@ inline constexpr size_t kStorageBlankTailMax = 4096;
 // Reads the stored text into buffer. Returns the byte count (0 for an empty
 // text) or -1: bad arguments, no such file, something other than a regular
 // file (refused without blocking), a text longer than capacity, a byte
-// outside 32..126, or a file that could not be opened or read. Trailing
+// outside 32..126, or a file that could not be opened or read. Saves still
+// being written by the save worker are waited for first. Trailing
 // spaces, CRs and LFs are not part of the text. A file that is there but
 // cannot be opened or read is tried kStorageReadAttempts times, the pause
 // between tries doubling from kStorageReadFirstPauseMs (0.75 s in all),
@@ -57,7 +58,9 @@ int32_t storage_read_checked(const char* folder, const char* key, char* buffer, 
 // kept in place (storage_keep_in_place) is not written.
 // Returns 1, or 0 with the stored file untouched. Failures after the
 // arguments were accepted are logged once per distinct reason, and the first
-// success after them once (see storage_log.h).
+// success after them once (see storage_log.h). Synchronous, on the caller's
+// thread (tools, tests, and the save worker, storage_save_queue.h, which
+// writes the guest's saves); safe beside the worker.
 int32_t storage_write(const char* folder, const char* key, const char* data, int32_t length);
 
 // While a replay is driven the guest's services leave the player's stored
@@ -154,7 +157,11 @@ enum class StorageClaim { kClaimed, kInUse, kNotLocked };
 StorageClaim storage_claim_folder(const char* folder, std::string* path, std::string* why);
 
 // The guest's services. Folder, key and texts are name hashes of registered
-// texts or text slots.
+// texts or text slots. A save is checked at once (names, length, printable
+// bytes, a replay's isolation, a key kept in place) and its text handed to
+// the save worker: 1 means accepted, and the write (or its logged failure
+// and notice) follows off the frame. A load and a reject first wait until
+// every save before them is on the disk. Main thread only.
 int32_t storage_load_service(uint32_t folder_hash, uint32_t key_hash, uint32_t dest_hash, int32_t capacity);
 int32_t storage_save_service(uint32_t folder_hash, uint32_t key_hash, uint32_t source_hash, int32_t length);
 int32_t storage_reject_service(uint32_t folder_hash, uint32_t key_hash);

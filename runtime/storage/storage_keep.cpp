@@ -6,10 +6,12 @@
 #include <SDL3/SDL_log.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "file_system.h"
 #include "storage.h"
 #include "storage_log.h"
+#include "storage_save_queue.h"
 
 namespace {
 
@@ -134,11 +137,13 @@ std::string same_as_set_aside(const std::string& directory, const char* key, con
     return "";
 }
 
-// The keys not to be saved over this session.
+// The keys not to be saved over this session: added on the main thread,
+// looked up by the save worker too.
 struct KeptInPlace {
     std::string folder, key;
 };
 std::vector<KeptInPlace> g_kept_in_place;
+std::mutex g_kept_mutex;
 
 // "a few seconds", "1 minute", "3 hours", "2 days".
 std::string age_in_words(int64_t seconds) {
@@ -206,9 +211,8 @@ bool storage_keep_previous(const char* folder, const char* key, const char* path
         checked_write_bytes(&w, old.data(), old.size());
         checked_write_commit(&w, &reason);
     }
-    static bool told = false;
-    if (w.failed_step != nullptr && !told) {
-        told = true;
+    static std::atomic<bool> told{false};
+    if (w.failed_step != nullptr && !told.exchange(true)) {
         SDL_Log("Kelvra storage: the previous save was not kept folder=%s key=%s step=%s error=%s", folder, key,
                 w.failed_step, fs_error_text(w.step_error));
     }
@@ -217,6 +221,8 @@ bool storage_keep_previous(const char* folder, const char* key, const char* path
 
 bool storage_set_aside(const char* folder, const char* key, const char* reason, std::string* kept_as,
                        std::string* why) {
+    // What is moved aside is what was saved last, on the disk.
+    storage_save_queue_flush();
     std::string directory, path;
     if (!folder_of(folder, key, &directory, &path)) return false;
     const FsKind kind = fs_kind(path.c_str(), false, nullptr);
@@ -257,8 +263,13 @@ bool storage_set_aside(const char* folder, const char* key, const char* reason, 
 }
 
 void storage_keep_in_place(const char* folder, const char* key, const char* why) {
-    if (storage_kept_in_place(folder, key)) return;
-    g_kept_in_place.push_back({folder, key});
+    {
+        const std::lock_guard<std::mutex> lock(g_kept_mutex);
+        for (const KeptInPlace& k : g_kept_in_place) {
+            if (k.folder == folder && k.key == key) return;
+        }
+        g_kept_in_place.push_back({folder, key});
+    }
     SDL_Log("Kelvra storage: not saving over what could not be kept folder=%s key=%s reason=%s", folder, key, why);
     std::string what = storage_what_words(key);
     what[0] = static_cast<char>(what[0] - 'a' + 'A');
@@ -269,15 +280,21 @@ void storage_keep_in_place(const char* folder, const char* key, const char* why)
 }
 
 bool storage_kept_in_place(const char* folder, const char* key) {
+    const std::lock_guard<std::mutex> lock(g_kept_mutex);
     for (const KeptInPlace& k : g_kept_in_place) {
         if (k.folder == folder && k.key == key) return true;
     }
     return false;
 }
 
-void storage_forget_kept_in_place() { g_kept_in_place.clear(); }
+void storage_forget_kept_in_place() {
+    const std::lock_guard<std::mutex> lock(g_kept_mutex);
+    g_kept_in_place.clear();
+}
 
 StorageUnusable storage_give_up(const char* folder, const char* key, const char* reason) {
+    // Decided on what is on the disk once the saves made so far are there.
+    storage_save_queue_flush();
     std::string directory, path;
     if (!folder_of(folder, key, &directory, &path)) return StorageUnusable::kNothingThere;
     FsInfo bad{};

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -28,11 +29,25 @@ StorageNoticeSink g_notice_sink = nullptr;
 // guest's services, which carry no context, and the table spans the process.
 LoggedFailures g_logged{};
 
+// Guards the failure table (written by whichever thread saves).
+std::mutex g_logged_mutex;
+
+// Guards the last notice and the waiting ones.
+std::mutex g_notice_mutex;
 // The last notice written to the log.
 char g_last_notice[512];
-// A notice given before there was a sink, shown once the sink is set.
-char g_pending_notice[512];
-int g_pending_seconds = 0;
+// Notices waiting for the main thread's poll or for a sink: given on the
+// save worker, or before graphics started (at the claim of the save
+// folder). The newest kWaitingNotices are kept.
+struct WaitingNotice {
+    char text[512];
+    int seconds;
+};
+constexpr int kWaitingNotices = 4;
+WaitingNotice g_waiting[kWaitingNotices];
+int g_waiting_count = 0;
+
+thread_local bool t_defer_notices = false;
 
 bool same_key(const LoggedFailure& f, const char* folder, const char* key) {
     return std::strcmp(f.folder, folder) == 0 && std::strcmp(f.key, key) == 0;
@@ -55,6 +70,7 @@ void storage_log_write_failed(const char* folder, const char* key, const char* o
         storage_notice(notice, 12);
     }
     LoggedFailure failure{};
+    const std::lock_guard<std::mutex> lock(g_logged_mutex);
     std::snprintf(failure.folder, sizeof failure.folder, "%s", folder);
     std::snprintf(failure.key, sizeof failure.key, "%s", key);
     std::snprintf(failure.operation, sizeof failure.operation, "%s", operation);
@@ -76,6 +92,7 @@ void storage_log_write_failed(const char* folder, const char* key, const char* o
 void storage_log_write_succeeded(const char* folder, const char* key) {
     bool had_failed = false;
     int kept = 0;
+    std::unique_lock<std::mutex> lock(g_logged_mutex);
     for (int i = 0; i < g_logged.count; ++i) {
         if (same_key(g_logged.entries[i], folder, key)) {
             had_failed = true;
@@ -84,30 +101,60 @@ void storage_log_write_succeeded(const char* folder, const char* key) {
         }
     }
     g_logged.count = kept;
+    lock.unlock();
     if (!had_failed) return;
     SDL_Log("Kelvra storage: saving works again folder=%s key=%s", folder, key);
     storage_notice("Saving works again. Your progress is stored.", 5);
 }
 
-void storage_set_notice_sink(StorageNoticeSink sink) {
-    g_notice_sink = sink;
-    if (sink != nullptr && g_pending_notice[0] != '\0') {
-        sink(g_pending_notice, g_pending_seconds);
-        g_pending_notice[0] = '\0';
-    }
+namespace {
+
+// Takes the waiting notices out, oldest first.
+int take_waiting(WaitingNotice* out) {
+    const std::lock_guard<std::mutex> lock(g_notice_mutex);
+    const int n = g_waiting_count;
+    for (int i = 0; i < n; ++i) out[i] = g_waiting[i];
+    g_waiting_count = 0;
+    return n;
 }
 
+void hand_waiting_to(StorageNoticeSink sink) {
+    if (sink == nullptr) return;
+    WaitingNotice taken[kWaitingNotices];
+    const int n = take_waiting(taken);
+    for (int i = 0; i < n; ++i) sink(taken[i].text, taken[i].seconds);
+}
+
+}  // namespace
+
+void storage_set_notice_sink(StorageNoticeSink sink) {
+    g_notice_sink = sink;
+    hand_waiting_to(sink);
+}
+
+void storage_notice_poll() { hand_waiting_to(g_notice_sink); }
+
+void storage_defer_notices_on_this_thread() { t_defer_notices = true; }
+
 void storage_notice(const char* text, int seconds) {
-    if (g_notice_sink == nullptr) {
-        // Told before graphics started (at the claim of the save folder):
-        // kept for the sink, which shows it as soon as it is set.
-        std::snprintf(g_pending_notice, sizeof g_pending_notice, "%s", text);
-        g_pending_seconds = seconds;
+    // The sink is set and used on the main thread only.
+    const StorageNoticeSink sink = t_defer_notices ? nullptr : g_notice_sink;
+    {
+        const std::lock_guard<std::mutex> lock(g_notice_mutex);
+        if (sink == nullptr) {
+            if (g_waiting_count == kWaitingNotices) {
+                for (int i = 1; i < kWaitingNotices; ++i) g_waiting[i - 1] = g_waiting[i];
+                --g_waiting_count;
+            }
+            WaitingNotice& w = g_waiting[g_waiting_count++];
+            std::snprintf(w.text, sizeof w.text, "%s", text);
+            w.seconds = seconds;
+        }
+        // Logged once until another notice comes: a failing save repeats it.
+        if (std::strcmp(text, g_last_notice) != 0) {
+            std::snprintf(g_last_notice, sizeof g_last_notice, "%s", text);
+            SDL_Log("Kelvra storage notice: %s", text);
+        }
     }
-    // Logged once until another notice comes: a failing save repeats it.
-    if (std::strcmp(text, g_last_notice) != 0) {
-        std::snprintf(g_last_notice, sizeof g_last_notice, "%s", text);
-        SDL_Log("Kelvra storage notice: %s", text);
-    }
-    if (g_notice_sink != nullptr) g_notice_sink(text, seconds);
+    if (sink != nullptr) sink(text, seconds);
 }

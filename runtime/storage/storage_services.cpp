@@ -1,11 +1,14 @@
 // The guest's storage services: texts named by hash are copied out of the
-// registry, stored or loaded, and loaded bytes written into a text slot.
+// registry, stored or loaded, and loaded bytes written into a text slot. A
+// save is checked here and written by the save worker (storage_save_queue.h);
+// loads and set-asides wait for the saves before them.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "state_registry.h"
 #include "storage.h"
+#include "storage_save_queue.h"
 
 namespace {
 // Whether the guest's services leave the player's stored texts alone. Set by
@@ -52,10 +55,32 @@ int32_t load_usable(const char* folder, const char* key, char* buffer, int32_t c
     }
 }
 
+// What can be told at once is told at once; the rest of the save is the
+// worker's. The guest takes 1 for a save accepted (it ignores the result,
+// so a replay runs the same however the disk answers later).
+int32_t save_checked(const char* folder, const char* key, const char* text, size_t length) {
+    // A replayed session saves like the recorded one did, but never over the
+    // player's own stored texts: the save is reported done and dropped.
+    if (g_isolated) return 1;
+    if (!storage_name_valid(folder) || !storage_name_valid(key)) return 0;
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        // Refused here as storage_write refuses it, with its log line.
+        if (c < 32 || c > 126) return storage_write(folder, key, text, static_cast<int32_t>(length));
+    }
+    // What is there could not be kept aside: it is not saved over.
+    if (storage_kept_in_place(folder, key)) return 0;
+    storage_save_queue_put(folder, key, text, length);
+    return 1;
+}
+
 }  // namespace
 
 int32_t storage_load_service(uint32_t folder_hash, uint32_t key_hash, uint32_t dest_hash, int32_t capacity) {
     if (capacity <= 0 || g_isolated) return -1;
+    // What was saved is on the disk before anything is read or moved aside
+    // (the question about an unreadable save included).
+    storage_save_queue_flush();
     char* folder = text_copy(folder_hash);
     char* key = text_copy(key_hash);
     char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
@@ -88,9 +113,7 @@ int32_t storage_save_service(uint32_t folder_hash, uint32_t key_hash, uint32_t s
     // The copy holds the text's current length; asking for more is refused.
     if (folder != nullptr && key != nullptr && source != nullptr && length >= 0 &&
         static_cast<size_t>(length) <= std::strlen(source)) {
-        // A replayed session saves like the recorded one did, but never over
-        // the player's own stored texts: the save is reported done and dropped.
-        result = g_isolated ? 1 : storage_write(folder, key, source, length);
+        result = save_checked(folder, key, source, static_cast<size_t>(length));
     }
     std::free(folder);
     std::free(key);
@@ -100,6 +123,7 @@ int32_t storage_save_service(uint32_t folder_hash, uint32_t key_hash, uint32_t s
 
 int32_t storage_reject_service(uint32_t folder_hash, uint32_t key_hash) {
     if (g_isolated) return 0;
+    storage_save_queue_flush();
     char* folder = text_copy(folder_hash);
     char* key = text_copy(key_hash);
     int32_t result = 0;

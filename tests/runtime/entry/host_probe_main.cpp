@@ -6,7 +6,9 @@
 // heart and marks the game changed, and the autosave delay is N ticks, so
 // the real guest rebuilds its save code and stores it through the host every
 // N ticks. The probe logs the loaded game after main ("Kelvra probe main:
-// code_length=%d hearts=%d") and every save ("Kelvra probe saved: code=%s").
+// code_length=%d hearts=%d"), every save ("Kelvra probe saved: code=%s")
+// and every save the host's save worker has stored ("Kelvra probe written:
+// key=%s text=%s", from the worker's thread).
 #define SDL_MAIN_HANDLED
 #include <SDL3/SDL_log.h>
 #include <SDL3/SDL_main.h>
@@ -17,6 +19,7 @@
 
 #include "host_entry.h"
 #include "state_slots.h"
+#include "storage_save_queue.h"
 
 namespace {
 
@@ -58,6 +61,10 @@ int32_t probe_tick() {
     return code;
 }
 
+void probe_written(const char*, const char* key, const char* text, size_t length) {
+    SDL_Log("Kelvra probe written: key=%s text=%.*s", key, static_cast<int>(length), text);
+}
+
 int32_t probe_render() { return probe_stage_is("render") ? 7 : kelvra_guest_entries.render(); }
 
 }  // namespace
@@ -65,6 +72,7 @@ int32_t probe_render() { return probe_stage_is("render") ? 7 : kelvra_guest_entr
 int main(int argc, char** argv) {
     SDL_SetMainReady();
     if (const char* every = SDL_getenv("KELVRA_PROBE_SAVE_EVERY")) g_save_every = std::atoi(every);
+    if (g_save_every > 0) storage_save_queue_set_written_hook(probe_written);
     const GuestEntries entries = {kelvra_guest_entries.register_state, probe_main, probe_tick, probe_render};
     return host_entry(argc, argv, &entries);
 }

@@ -11,7 +11,19 @@
  *                       file fail
  * ERRNO is a name (EIO, EACCES, EMFILE, ENFILE, ENOMEM, EINTR, EAGAIN,
  * EROFS, EPERM); COUNT is how many calls fail, -1 for every one. Each
- * failure is written to standard error as "fault: CALL NAME ERRNO". */
+ * failure is written to standard error as "fault: CALL NAME ERRNO".
+ * A name ending in "*" names every file whose name begins with the rest
+ * ("tower.ascii.tmp*": the temporary files of a write).
+ *
+ * A slow or held disk, for every fsync and fdatasync of the process (read
+ * at each call, so a test may change them as it goes):
+ *   KELVRA_FAULT_FSYNC_SLEEP_MS  each call first sleeps this long (and
+ *                                says so: "fault: CALL slowed N ms")
+ *   KELVRA_FAULT_FSYNC_GATE      a path: while no file is there, each call
+ *                                waits for one (at most 60 s). A waiting
+ *                                call first makes "<path>.held"; a call
+ *                                that went through makes "<path>.passed".
+ */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -20,7 +32,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 struct fault {
@@ -68,7 +82,10 @@ static int names_the_file(const char* path) {
     const char* name = getenv("KELVRA_FAULT_NAME");
     if (name == NULL || name[0] == '\0' || path == NULL) return 0;
     const char* last = strrchr(path, '/');
-    return strcmp(last != NULL ? last + 1 : path, name) == 0;
+    const char* base = last != NULL ? last + 1 : path;
+    const size_t length = strlen(name);
+    if (name[length - 1] == '*') return strncmp(base, name, length - 1) == 0;
+    return strcmp(base, name) == 0;
 }
 
 /* Whether this call fails; sets errno when it does. */
@@ -180,4 +197,55 @@ int rename(const char* from, const char* to) {
 int link(const char* from, const char* to) {
     if (names_the_file(from) && fails(&move_fault, "link")) return -1;
     return NEXT(int (*)(const char*, const char*), "link")(from, to);
+}
+
+#define NEXT_OPEN NEXT(int (*)(const char*, int, ...), "open")
+
+static void sleep_ms(long ms) {
+    struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+}
+
+static int exists(const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0;
+}
+
+/* Makes an empty file at path + suffix (through the real open). */
+static void mark(const char* path, const char* suffix) {
+    char marker[4096];
+    if (snprintf(marker, sizeof marker, "%s%s", path, suffix) >= (int)sizeof marker) return;
+    const int fd = NEXT_OPEN(marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) NEXT(int (*)(int), "close")(fd);
+}
+
+/* The slow or held disk before a sync. */
+static void before_sync(const char* call) {
+    const int saved = errno;
+    const char* sleep_value = getenv("KELVRA_FAULT_FSYNC_SLEEP_MS");
+    if (sleep_value != NULL && atol(sleep_value) > 0) {
+        fprintf(stderr, "fault: %s slowed %ld ms\n", call, atol(sleep_value));
+        sleep_ms(atol(sleep_value));
+    }
+    const char* gate = getenv("KELVRA_FAULT_FSYNC_GATE");
+    if (gate != NULL && gate[0] != '\0') {
+        if (!exists(gate)) {
+            fprintf(stderr, "fault: %s held\n", call);
+            mark(gate, ".held");
+            for (int waited = 0; waited < 60000 && !exists(gate); waited += 2) sleep_ms(2);
+        }
+        mark(gate, ".passed");
+    }
+    errno = saved;
+}
+
+int fsync(int fd) {
+    before_sync("fsync");
+    return NEXT(int (*)(int), "fsync")(fd);
+}
+
+int fdatasync(int fd) {
+    before_sync("fdatasync");
+    return NEXT(int (*)(int), "fdatasync")(fd);
 }

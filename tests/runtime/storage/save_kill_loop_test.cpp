@@ -1,11 +1,14 @@
 // Saves survive being killed at any moment. A session of the probe build of
 // the game (the real host entry and guest) saves on every tick, each save a
 // new code with one heart more; it is killed with SIGKILL at a random moment
-// of its start or its saving, again and again. After every kill the stored
-// save must be a whole, valid code, either the last one the session reported
-// saved or the one after it (whose save may have finished just before the
-// kill), and never an older one; the save before it, when there is one, is
-// whole too. At the end the game restores the last save.
+// of its start or its saving, again and again. The host's save worker
+// writes each save a moment after the game made it (a newer one made
+// meanwhile replaces it), and the probe reports both. After every kill the
+// stored save must be a whole, valid code: the last one the worker reported
+// stored, or a newer one whose write finished just before the kill (at most
+// the one after the last the session reported making), and never an older
+// one; the save before it, when there is one, is whole too. At the end the
+// game restores the last save.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,11 +23,10 @@ namespace {
 constexpr int kKills = 120;
 constexpr int kLatestKillMs = 700;
 
-// The hearts of the last save the session reported whole, -1 without one,
-// -2 when a reported code is not valid. (A line the kill cut short is left
-// out: the save it began to report is the one after.)
-int64_t last_reported_hearts(const std::string& output) {
-    const std::string marker = "Kelvra probe saved: code=";
+// The hearts of the last save the session reported whole after `marker`,
+// -1 without one, -2 when a reported code is not valid. (A line the kill cut
+// short is left out: the save it began to report is the one after.)
+int64_t last_reported_hearts(const std::string& output, const std::string& marker) {
     int64_t hearts = -1;
     for (size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1)) {
         const size_t end = output.find('\n', at);
@@ -53,26 +55,32 @@ TEST(SaveKillLoop, EverySaveIsWholeAfterSigkillAtRandomMoments) {
         const ProcessOutcome o = run_process(spec);
         ASSERT_FALSE(o.timed_out) << o.output;
         if (o.signal == SIGKILL) ++killed;
-        const int64_t reported = last_reported_hearts(o.output);
+        const int64_t reported = last_reported_hearts(o.output, "Kelvra probe saved: code=");
+        const int64_t written = last_reported_hearts(o.output, "Kelvra probe written: key=tower text=");
         ASSERT_NE(reported, -2) << "the probe reported a code that is not valid:\n" << o.output;
+        ASSERT_NE(written, -2) << "the worker stored a code that is not valid:\n" << o.output;
         if (reported >= 0) ++killed_while_saving;
 
         struct stat info;
         if (lstat(h.save().c_str(), &info) != 0) {
             ASSERT_EQ(stored, -1) << "round " << round << ": the save is gone";
-            ASSERT_EQ(reported, -1) << "round " << round << ": a reported save is missing";
+            ASSERT_EQ(written, -1) << "round " << round << ": a save reported stored is missing";
             continue;
         }
         ASSERT_TRUE(S_ISREG(info.st_mode)) << "round " << round;
         const std::string code = read_all(h.save());
         SaveCodeFields fields{};
         ASSERT_TRUE(read_save_code(code, &fields)) << "round " << round << ": a cut or broken save: \"" << code << "\"";
-        // Old or new: the last save reported done, or the one after it; with
-        // none reported, the save from before this round or the session's first.
-        const int64_t base = reported >= 0 ? reported : stored;
-        if (base >= 0) {
-            EXPECT_GE(fields.hearts, base) << "round " << round << ": an older save came back";
-            EXPECT_LE(fields.hearts, base + 1) << "round " << round;
+        // Old or new: never older than the last save reported stored (or,
+        // with none, the save from before this round), never newer than the
+        // one after the last the game reported making.
+        const int64_t oldest = written >= 0 ? written : stored;
+        if (oldest >= 0) {
+            EXPECT_GE(fields.hearts, oldest) << "round " << round << ": an older save came back";
+        }
+        const int64_t newest = reported >= 0 ? reported : stored;
+        if (newest >= 0) {
+            EXPECT_LE(fields.hearts, newest + 1) << "round " << round;
         }
         stored = fields.hearts;
         // The save before it, kept by the same checked write: whole too, and

@@ -23,6 +23,7 @@
 
 #include "state_registry.h"
 #include "storage_log.h"
+#include "storage_save_queue.h"
 #include "../../no_free_descriptors.h"
 #include "../../temp_data_home.h"
 
@@ -515,7 +516,10 @@ protected:
         bind_i32_scalar(name_hash("app.game.code.length"), &code_length_);
         bind_i32_scalar(name_hash("app.game.code.max_length"), &code_max_);
     }
-    void TearDown() override { registry_reset(); }
+    void TearDown() override {
+        storage_save_queue_finish();
+        registry_reset();
+    }
 
     uint8_t code_[16] = {};
     int32_t code_length_ = 0;
@@ -526,9 +530,12 @@ TEST_F(StorageServices, SaveFromTextSlotAndLoadBack) {
     const char* text = "TR1-ABC+/9";
     for (int i = 0; i < 10; ++i) code_[i] = static_cast<uint8_t>(text[i]);
     code_length_ = 10;
+    // The save worker writes the text: on the disk once the queue is flushed.
     EXPECT_EQ(storage_save_service(name_hash("tobrel_tower"), name_hash("tower"), name_hash("app.game.code"), 10), 1);
+    storage_save_queue_flush();
     EXPECT_EQ(get("tower"), "TR1-ABC+/9");
     EXPECT_EQ(storage_save_service(name_hash("tobrel_tower"), name_hash("tower"), name_hash("app.game.code"), 4), 1);
+    storage_save_queue_flush();
     EXPECT_EQ(get("tower"), "TR1-") << "only the first length bytes are stored";
 
     for (uint8_t& b : code_) b = 0;
@@ -548,6 +555,7 @@ TEST_F(StorageServices, RefusalsLeaveStoredFileAndSlotAlone) {
     EXPECT_EQ(storage_save_service(folder, key, code, -1), 0);
     EXPECT_EQ(storage_save_service(folder, name_hash("bad key"), code, 3), 0);
     EXPECT_EQ(storage_save_service(folder, name_hash("unregistered"), code, 3), 0);
+    storage_save_queue_flush();
     EXPECT_EQ(get("tower"), "KEEP");
 
     EXPECT_EQ(storage_load_service(folder, key, code, 3), -1) << "stored text longer than capacity";
@@ -610,6 +618,7 @@ TEST_F(StorageServices, UnusableStoredTextsAreMovedAsideByteForByte) {
         code_[0] = 'o';
         code_[1] = 'k';
         EXPECT_EQ(storage_save_service(folder, key, code, 2), 1);
+        storage_save_queue_flush();
         EXPECT_EQ(get("tower"), "ok");
         EXPECT_EQ(names().size(), 2u);
         std::filesystem::remove_all(dir_ + left[0]);
