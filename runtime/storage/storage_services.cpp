@@ -70,7 +70,7 @@ int32_t save_checked(const char* folder, const char* key, const char* text, size
     }
     // What is there could not be kept aside: it is not saved over.
     if (storage_kept_in_place(folder, key)) return 0;
-    storage_save_queue_put(folder, key, text, length);
+    storage_save_queue_put(storage_write, folder, key, text, length);
     return 1;
 }
 

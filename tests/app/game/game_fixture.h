@@ -15,6 +15,7 @@
 #include "sim/sim.h"
 #include "state_registry.h"
 #include "state_slots.h"
+#include "storage_save_queue.h"
 #include "../../temp_data_home.h"
 
 namespace game_test {
@@ -28,6 +29,7 @@ inline void zero_guest_state() {
 class Game : public ::testing::Test {
 protected:
     void SetUp() override {
+        storage_save_queue_finish();  // nothing of an earlier session still waits
         home_ = std::make_unique<TempDataHome>("kelvra_game");
         ASSERT_FALSE(home_->path().empty());
         save_path_ = game_preference_dir() + "tower.ascii";
@@ -37,6 +39,9 @@ protected:
         zero_guest_state();
     }
     void TearDown() override {
+        // The session's saves are on the disk before its home goes, as when
+        // the game ends.
+        storage_save_queue_finish();
         registry_reset();
         home_.reset();
     }
@@ -57,12 +62,14 @@ protected:
     // every system (a narrow fopen would not find a save folder named
     // outside the ANSI code page on Windows).
     std::string stored() const {
+    storage_save_queue_flush();  // saves are written by a worker
         std::vector<uint8_t> bytes;
         if (!fs_read_file(save_path_.c_str(), UINT64_MAX, &bytes).ok()) return "<missing>";
         return std::string(bytes.begin(), bytes.end());
     }
 
     void store(const std::string& text) const {
+    storage_save_queue_flush();  // saves are written by a worker
         FILE* f = std::fopen(save_path_.c_str(), "wb");
         ASSERT_NE(f, nullptr) << save_path_;
         std::fwrite(text.data(), 1, text.size(), f);

@@ -180,6 +180,7 @@ TEST_F(SaveCode, UnusableStoredTextsStartANewGameAndAreKeptAside) {
         EXPECT_EQ(app::game::hearts, 10) << c.text;
         EXPECT_EQ(stored(), "<missing>") << "moved aside before any save";
         std::vector<std::string> kept;
+        storage_save_queue_flush();
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
             if (name.rfind(std::string("tower.") + c.reason + "-", 0) == 0) kept.push_back(entry.path().string());

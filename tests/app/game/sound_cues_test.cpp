@@ -12,6 +12,7 @@
 #include "game/rules.h"
 #include "game/sound_settings.h"
 #include "sim/sim.h"
+#include "storage_save_queue.h"
 #include "ui/camera.h"
 #include "ui/hud.h"
 
@@ -74,6 +75,7 @@ public:
 };
 
 std::string stored_text(const char* name) {
+    storage_save_queue_flush();  // saves are written by a worker
     FILE* f = std::fopen((game_preference_dir() + name).c_str(), "rb");
     if (f == nullptr) return "<missing>";
     std::string s;
@@ -197,6 +199,8 @@ TEST_F(SoundCues, EachEventGivesItsCueOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case is a session of its own, in a home of its own.
+        TearDown();
         SetUp();
         c.act(*this);
         // Quiet ticks afterwards add nothing.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "hud_fixture.h"
+#include "storage_save_queue.h"
 #include "ui/hud.h"
 
 namespace {
@@ -29,6 +30,7 @@ inline constexpr int32_t kLaneSafeX = 52;
 constexpr int32_t kIdMusic = 11, kIdEffectsVolume = 12, kIdMusicVolume = 13;
 
 std::string stored_sound() {
+    storage_save_queue_flush();  // saves are written by a worker
     FILE* f = std::fopen((game_preference_dir() + "sound.ascii").c_str(), "rb");
     if (f == nullptr) return "<missing>";
     std::string s;

@@ -12,6 +12,7 @@
 
 #include "frame_unpack.h"
 #include "state_registry.h"
+#include "storage_save_queue.h"
 #include "state_slots.h"
 #include "../../temp_data_home.h"
 
@@ -125,6 +126,7 @@ inline void fresh_guest_state() {
 class GuestUi : public ::testing::Test {
 protected:
     void SetUp() override {
+        storage_save_queue_finish();  // nothing of an earlier session still waits
         home_ = std::make_unique<TempDataHome>("kelvra_ui");
         ASSERT_FALSE(home_->path().empty());
         fresh_guest_state();
@@ -137,6 +139,9 @@ protected:
         tick();
     }
     void TearDown() override {
+        // The session's saves are on the disk before its home goes, as when
+        // the game ends.
+        storage_save_queue_finish();
         registry_reset();
         home_.reset();
     }
