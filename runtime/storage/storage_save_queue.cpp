@@ -15,7 +15,7 @@
 namespace {
 
 struct PendingSave {
-    StorageSaveWriter write;
+    StorageSaveWriter writer;
     std::string folder, key, text;
 };
 
@@ -67,7 +67,7 @@ int SDLCALL worker(void*) {
         g_queue.waiting.pop_front();
         g_queue.writing = true;
         SDL_UnlockMutex(g_queue.mutex);
-        if (save.write(save.folder.c_str(), save.key.c_str(), save.text.data(),
+        if (save.writer(save.folder.c_str(), save.key.c_str(), save.text.data(),
                        static_cast<int32_t>(save.text.size())) == 1) {
             if (const StorageWrittenHook hook = g_written_hook.load()) {
                 hook(save.folder.c_str(), save.key.c_str(), save.text.data(), save.text.size());
@@ -98,16 +98,16 @@ bool worker_running() {
 
 }  // namespace
 
-void storage_save_queue_put(StorageSaveWriter write, const char* folder, const char* key, const char* data,
+void storage_save_queue_put(StorageSaveWriter writer, const char* folder, const char* key, const char* data,
                             size_t length) {
     if (!ready()) {
-        write(folder, key, data, static_cast<int32_t>(length));
+        writer(folder, key, data, static_cast<int32_t>(length));
         return;
     }
     SDL_LockMutex(g_queue.mutex);
     if (!worker_running()) {
         SDL_UnlockMutex(g_queue.mutex);
-        write(folder, key, data, static_cast<int32_t>(length));
+        writer(folder, key, data, static_cast<int32_t>(length));
         return;
     }
     // The key's older text that still waits is dropped: only the newest
@@ -118,7 +118,7 @@ void storage_save_queue_put(StorageSaveWriter write, const char* folder, const c
             break;
         }
     }
-    g_queue.waiting.push_back(PendingSave{write, folder, key, std::string(data, length)});
+    g_queue.waiting.push_back(PendingSave{writer, folder, key, std::string(data, length)});
     SDL_BroadcastCondition(g_queue.changed);
     SDL_UnlockMutex(g_queue.mutex);
 }

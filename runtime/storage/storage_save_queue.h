@@ -18,10 +18,10 @@
 #include <cstdint>
 
 // Takes a copy of the text (already checked by the caller) and has it
-// written by `write` (storage_write: the queue only decides where and when).
+// written by `writer` (storage_write: the queue only decides where and when).
 // Called from the main thread.
 using StorageSaveWriter = int32_t (*)(const char* folder, const char* key, const char* data, int32_t length);
-void storage_save_queue_put(StorageSaveWriter write, const char* folder, const char* key, const char* data,
+void storage_save_queue_put(StorageSaveWriter writer, const char* folder, const char* key, const char* data,
                             size_t length);
 
 // Returns once every text put before the call is written or has failed.

@@ -241,8 +241,11 @@ TEST_F(SaveCode, AFailedSaveLeavesThePreviousFile) {
     const std::string before = stored();
     app::game::hearts = 999;
     {
+        // The save is taken and written by the worker, whose write fails
+        // while the block stands.
         const SaveBlocked blocked(save_path_);
-        EXPECT_EQ(game_save(), 0);
+        EXPECT_EQ(game_save(), 1);
+        storage_save_queue_flush();
     }
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(app::game::dirty, 0);

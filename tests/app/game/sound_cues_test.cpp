@@ -74,16 +74,6 @@ public:
     std::vector<int32_t> heard_;
 };
 
-std::string stored_text(const char* name) {
-    storage_save_queue_flush();  // saves are written by a worker
-    FILE* f = std::fopen((game_preference_dir() + name).c_str(), "rb");
-    if (f == nullptr) return "<missing>";
-    std::string s;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) s.push_back(static_cast<char>(c));
-    std::fclose(f);
-    return s;
-}
 
 TEST_F(SoundCues, EachEventGivesItsCueOnce) {
     using hud_test::kBarY;
@@ -192,7 +182,7 @@ TEST_F(SoundCues, EachEventGivesItsCueOnce) {
              t.click(442.0f, 790.0f);
              EXPECT_EQ(snd::music_off, 1);
              EXPECT_EQ(ui::sheet, kSheetTitle);
-             EXPECT_EQ(stored_text("sound.ascii"), "muted=0 music=0 effects=100 music_volume=100");
+             EXPECT_EQ(hud_test::stored_game_text("sound.ascii"), "muted=0 music=0 effects=100 music_volume=100");
          },
          {kCueClick}},
         {"nothing happens", [](SoundCues& t) { t.steps(60); }, {}},
@@ -325,16 +315,16 @@ TEST_F(SoundCues, SandBathingIsHeardWhileAGerbilRollsInTheSand) {
 }
 
 TEST_F(SoundCues, TheSettingsAreStoredAsTheirOwnText) {
-    EXPECT_EQ(stored_text("sound.ascii"), "<missing>");
+    EXPECT_EQ(hud_test::stored_game_text("sound.ascii"), "<missing>");
     key(kScancodeM);
-    EXPECT_EQ(stored_text("sound.ascii"), "muted=1 music=1 effects=100 music_volume=100");
+    EXPECT_EQ(hud_test::stored_game_text("sound.ascii"), "muted=1 music=1 effects=100 music_volume=100");
     key(kScancodeN);
-    EXPECT_EQ(stored_text("sound.ascii"), "muted=1 music=0 effects=100 music_volume=100");
+    EXPECT_EQ(hud_test::stored_game_text("sound.ascii"), "muted=1 music=0 effects=100 music_volume=100");
     snd::effects_volume = 5;
     snd::music_volume = 0;
     key(kScancodeM);
-    EXPECT_EQ(stored_text("sound.ascii"), "muted=0 music=0 effects=5 music_volume=0");
-    EXPECT_EQ(stored_text("tower.ascii"), "<missing>") << "the save code is not touched";
+    EXPECT_EQ(hud_test::stored_game_text("sound.ascii"), "muted=0 music=0 effects=5 music_volume=0");
+    EXPECT_EQ(hud_test::stored_game_text("tower.ascii"), "<missing>") << "the save code is not touched";
 }
 
 // Whatever the settings, main reads back what was stored.
@@ -355,7 +345,7 @@ TEST_F(SoundCues, StoredSettingsComeBackAtTheNextStart) {
         snd::effects_volume = c.effects;
         snd::music_volume = c.music;
         ASSERT_EQ(sound_settings_save(), 1);
-        EXPECT_EQ(stored_text("sound.ascii"), c.text);
+        EXPECT_EQ(hud_test::stored_game_text("sound.ascii"), c.text);
         ui_test::fresh_guest_state();
         app::game::code_max_length = 256;
         ASSERT_EQ(kelvra_guest_entries.main(), 0);

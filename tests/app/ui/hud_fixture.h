@@ -146,4 +146,34 @@ inline constexpr float kTileX[4] = {463.0f, 821.0f, 1179.0f, 1537.0f};
 inline constexpr float kBuildTileY[2] = {501.0f, 731.0f};
 inline constexpr float kChoiceTileY[2] = {324.0f, 672.0f};
 
+// A canvas the layout must fit, with its safe area.
+struct Canvas {
+    const char* what;
+    float w, h;
+    float safe[4];  // x, y, width, height; no width: the whole canvas
+};
+
+// The canvases of 1024 x 768, 1366 x 768 and 1280 x 720 or 1920 x 1080
+// windows (900 high, as wide as the aspect asks: 1200, 1601 and 1600; a
+// dense display has the same canvas), the default and the widest, a
+// portrait one and one with a notch's safe area.
+inline constexpr Canvas kCanvases[] = {
+    {"1024 x 768", 1200.0f, 900.0f, {0, 0, 0, 0}},
+    {"1366 x 768", 1601.0f, 900.0f, {0, 0, 0, 0}},
+    {"1280 x 720 or 1920 x 1080", 1600.0f, 900.0f, {0, 0, 0, 0}},
+    {"default", 2000.0f, 900.0f, {0, 0, 0, 0}},
+    {"widest", 2400.0f, 900.0f, {0, 0, 0, 0}},
+    {"portrait", 1000.0f, 1600.0f, {0, 0, 0, 0}},
+    {"notch", 1600.0f, 900.0f, {60.0f, 44.0f, 1480.0f, 856.0f}},
+};
+
+// A stored text of the game's folder ("sound.ascii", ...), once the saves
+// made before are on the disk; "<missing>" when there is none.
+inline std::string stored_game_text(const char* name) {
+    storage_save_queue_flush();
+    std::vector<uint8_t> bytes;
+    if (!fs_read_file((game_preference_dir() + name).c_str(), UINT64_MAX, &bytes).ok()) return "<missing>";
+    return std::string(bytes.begin(), bytes.end());
+}
+
 }  // namespace hud_test

@@ -18,26 +18,6 @@ using namespace hud_test;
 
 inline constexpr int32_t kLaneSafeX = 52;  // then y, width, height
 
-struct Canvas {
-    const char* what;
-    float w, h;
-    float safe[4];  // x, y, width, height; no width: the whole canvas
-};
-
-// The canvases of 1024 x 768, 1366 x 768 and 1920 x 1080 windows (900 high,
-// as wide as the aspect asks: 1200, 1601 and 1600; a dense display has the
-// same canvas), the default and the widest, a portrait one and one with a
-// notch's safe area.
-constexpr Canvas kCanvases[] = {
-    {"1024 x 768", 1200.0f, 900.0f, {0, 0, 0, 0}},
-    {"1366 x 768", 1601.0f, 900.0f, {0, 0, 0, 0}},
-    {"1920 x 1080", 1600.0f, 900.0f, {0, 0, 0, 0}},
-    {"default", 2000.0f, 900.0f, {0, 0, 0, 0}},
-    {"widest", 2400.0f, 900.0f, {0, 0, 0, 0}},
-    {"portrait", 1000.0f, 1600.0f, {0, 0, 0, 0}},
-    {"notch", 1600.0f, 900.0f, {60.0f, 44.0f, 1480.0f, 856.0f}},
-};
-
 struct Screen {
     const char* what;
     int32_t sheet;

@@ -29,16 +29,6 @@ constexpr float kMusicAt0 = 1067.0f, kMusicAt100 = 1435.0f;
 inline constexpr int32_t kLaneSafeX = 52;
 constexpr int32_t kIdMusic = 11, kIdEffectsVolume = 12, kIdMusicVolume = 13;
 
-std::string stored_sound() {
-    storage_save_queue_flush();  // saves are written by a worker
-    FILE* f = std::fopen((game_preference_dir() + "sound.ascii").c_str(), "rb");
-    if (f == nullptr) return "<missing>";
-    std::string s;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) s.push_back(static_cast<char>(c));
-    std::fclose(f);
-    return s;
-}
 
 TEST_F(Hud, TheVolumeSlidersFollowADragAndAreStoredWhenLetGo) {
     ASSERT_EQ(app::ui::sheet, kSheetTitle);
@@ -53,10 +43,10 @@ TEST_F(Hud, TheVolumeSlidersFollowADragAndAreStoredWhenLetGo) {
     EXPECT_EQ(app::sound::effects_volume, 100);
     hover(kEffectsAt0 + 0.25f * 368.0f, kSliderY + 200.0f);
     EXPECT_EQ(app::sound::effects_volume, 25);
-    EXPECT_EQ(stored_sound(), "<missing>") << "nothing is stored while the slider is held";
+    EXPECT_EQ(stored_game_text("sound.ascii"), "<missing>") << "nothing is stored while the slider is held";
     release(kEffectsAt0 + 0.25f * 368.0f + 3.0f, kSliderY);  // 3 pixels is less than half a step
     EXPECT_EQ(app::sound::effects_volume, 25);
-    EXPECT_EQ(stored_sound(), "muted=0 music=1 effects=25 music_volume=100");
+    EXPECT_EQ(stored_game_text("sound.ascii"), "muted=0 music=1 effects=25 music_volume=100");
 
     // The drag neither closed the sheet nor moved the camera or the colony.
     EXPECT_EQ(app::ui::sheet, kSheetTitle);
@@ -68,32 +58,19 @@ TEST_F(Hud, TheVolumeSlidersFollowADragAndAreStoredWhenLetGo) {
     click(kMusicAt0 - 20.0f, kSliderY);  // left of the knob's range: 0
     EXPECT_EQ(app::sound::music_volume, 0);
     EXPECT_EQ(app::sound::effects_volume, 25);
-    EXPECT_EQ(stored_sound(), "muted=0 music=1 effects=25 music_volume=0");
+    EXPECT_EQ(stored_game_text("sound.ascii"), "muted=0 music=1 effects=25 music_volume=0");
     click(kMusicAt100, kSliderY);
     EXPECT_EQ(app::sound::music_volume, 100);
     EXPECT_EQ(app::ui::sheet, kSheetTitle);
 }
 
-struct Canvas {
-    const char* what;
-    float w, h;
-    float safe[4];  // x, y, width, height; no width: the whole canvas
-};
-
-// Windows of 1024 x 768, 1366 x 768 and 1280 x 720 or 1920 x 1080 (900 high,
-// as wide as the aspect asks; a dense display has the same canvas), the
-// default and the widest, a portrait one, one with a notch's safe area, and
-// one whose safe area leaves the most the game allows (96) on every side.
-constexpr Canvas kCanvases[] = {
-    {"1024 x 768", 1200.0f, 900.0f, {0, 0, 0, 0}},
-    {"1366 x 768", 1601.0f, 900.0f, {0, 0, 0, 0}},
-    {"1280 x 720", 1600.0f, 900.0f, {0, 0, 0, 0}},
-    {"default", 2000.0f, 900.0f, {0, 0, 0, 0}},
-    {"widest", 2400.0f, 900.0f, {0, 0, 0, 0}},
-    {"portrait", 1000.0f, 1600.0f, {0, 0, 0, 0}},
-    {"notch", 1600.0f, 900.0f, {60.0f, 44.0f, 1480.0f, 856.0f}},
-    {"squeezed", 1600.0f, 900.0f, {96.0f, 96.0f, 1408.0f, 708.0f}},
-};
+// The canvases every layout fits, and one whose safe area leaves the most
+// the game allows (96) on every side.
+std::vector<Canvas> canvases() {
+    std::vector<Canvas> all(std::begin(kCanvases), std::end(kCanvases));
+    all.push_back(Canvas{"squeezed", 1600.0f, 900.0f, {96.0f, 96.0f, 1408.0f, 708.0f}});
+    return all;
+}
 
 struct Box {
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
@@ -105,7 +82,7 @@ struct Box {
 // canvas; the layout reports nothing amiss; the sliders keep a usable size.
 TEST_F(Hud, TheTitleSheetFitsEveryCanvas) {
     constexpr float kStep = 8.0f;
-    for (const Canvas& c : kCanvases) {
+    for (const Canvas& c : canvases()) {
         SCOPED_TRACE(c.what);
         set_canvas(c.w, c.h);
         for (int i = 0; i < 4; ++i) host_f32[kLaneSafeX + i] = c.safe[i];
