@@ -80,6 +80,28 @@ void write_volume(int32_t* at, int32_t value) {
     write_char(at, '0' + value % 10);
 }
 
+// Takes the settings from the stored text of n bytes; false (and the state
+// left alone) when it is no settings text.
+bool settings_take(int32_t n) {
+    snd::settings_length = n;
+    if (!flags_valid()) return false;
+    int32_t effects = kVolumeFull;
+    int32_t music = kVolumeFull;
+    if (n > kFlagsLength) {
+        int32_t at = kFlagsLength;
+        if (!read_label(kEffectsLabel, &at)) return false;
+        effects = read_volume(&at);
+        if (effects < 0 || !read_label(kMusicVolumeLabel, &at)) return false;
+        music = read_volume(&at);
+        if (music < 0 || at != n) return false;
+    }
+    snd::muted = flag_at(kMutedAt);
+    snd::music_off = 1 - flag_at(kMusicAt);
+    snd::effects_volume = effects;
+    snd::music_volume = music;
+    return true;
+}
+
 }  // namespace
 
 void sound_settings_load() {
@@ -87,25 +109,17 @@ void sound_settings_load() {
     snd::music_off = 0;
     snd::effects_volume = kVolumeFull;
     snd::music_volume = kVolumeFull;
-    snd::settings_length = 0;
-    const int32_t n = storage_load_service(kFolder, kKey, kSettings, kCapacity);
-    if (n < 0 || n > kCapacity) return;
-    snd::settings_length = n;
-    if (!flags_valid()) return;
-    int32_t effects = kVolumeFull;
-    int32_t music = kVolumeFull;
-    if (n > kFlagsLength) {
-        int32_t at = kFlagsLength;
-        if (!read_label(kEffectsLabel, &at)) return;
-        effects = read_volume(&at);
-        if (effects < 0 || !read_label(kMusicVolumeLabel, &at)) return;
-        music = read_volume(&at);
-        if (music < 0 || at != n) return;
+    // A stored text that is no settings text is kept by the host, moved
+    // aside (the player is told the settings were reset); when the host
+    // then puts the text saved before it in its place, that one is tried.
+    for (int32_t attempt = 0; attempt < 3; ++attempt) {
+        snd::settings_length = 0;
+        const int32_t n = storage_load_service(kFolder, kKey, kSettings, kCapacity);
+        if (n < 0 || n > kCapacity) return;
+        if (settings_take(n)) return;
+        snd::settings_length = 0;
+        if (storage_reject_service(kFolder, kKey) != 2) return;
     }
-    snd::muted = flag_at(kMutedAt);
-    snd::music_off = 1 - flag_at(kMusicAt);
-    snd::effects_volume = effects;
-    snd::music_volume = music;
 }
 
 int32_t sound_settings_save() {
