@@ -16,16 +16,6 @@ float approach(float now, float target, float slope) {
 
 float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
-struct Balance {
-    float left;
-    float right;
-};
-
-Balance balance(float pan, float gain) {
-    const float p = pan < -1.0f ? -1.0f : pan > 1.0f ? 1.0f : pan;
-    return Balance{gain * (p > 0.0f ? 1.0f - p : 1.0f), gain * (p < 0.0f ? 1.0f + p : 1.0f)};
-}
-
 bool playing(const AudioVoice& v) { return v.sound != 0 && v.fade >= 1.0f; }
 
 // A new effect takes a free voice. With every voice playing, the one that
@@ -93,7 +83,7 @@ void mix_voice(AudioVoice& v, const AudioSound& sound, float* bus, int32_t frame
 
 // Adds the ring's next `frames` frames to `bus`, its channel gains moving
 // towards the target. Silent and meant to stay so, it does not advance.
-void mix_ring(AudioRing& r, const AudioSound& sound, Balance target, float slope, float* bus, int32_t frames) {
+void mix_ring(AudioRing& r, const AudioSound& sound, AudioBalance target, float slope, float* bus, int32_t frames) {
     if (sound.frames <= 0) return;
     for (int32_t i = 0; i < frames; ++i) {
         r.left = approach(r.left, target.left, slope);
@@ -117,12 +107,12 @@ void render_block(AudioMixer& m, AudioControls& c, const AudioSound* sounds, flo
     for (int32_t k = 0; k < sound_abi::kLoopCount; ++k) {
         const bool wheel = k == sound_abi::kLoopWheel;
         const float full = wheel ? kAudioWheelLevel : kAudioSandLevel;
-        const Balance b = balance(c.loop_pan[k].load(std::memory_order_relaxed),
+        const AudioBalance b = audio_balance(c.loop_pan[k].load(std::memory_order_relaxed),
                                   clamp01(c.loop_level[k].load(std::memory_order_relaxed)) * full);
         mix_ring(m.loops[k], sounds[wheel ? kSoundWheel : kSoundSand], b, kLoopSlope, effects, frames);
     }
-    const Balance tune{clamp01(c.tune_level.load(std::memory_order_relaxed)) * kAudioTuneLevel,
-                       clamp01(c.tune_level.load(std::memory_order_relaxed)) * kAudioTuneLevel};
+    const float tune_gain = clamp01(c.tune_level.load(std::memory_order_relaxed)) * kAudioTuneLevel;
+    const AudioBalance tune{tune_gain, tune_gain};
     mix_ring(m.tune, sounds[kSoundTune], tune, kTuneSlope, music, frames);
 
     const float effects_target = clamp01(c.effects_volume.load(std::memory_order_relaxed));
@@ -143,6 +133,11 @@ void render_block(AudioMixer& m, AudioControls& c, const AudioSound* sounds, flo
 }
 
 }  // namespace
+
+AudioBalance audio_balance(float pan, float gain) {
+    const float p = pan < -1.0f ? -1.0f : pan > 1.0f ? 1.0f : pan;
+    return AudioBalance{gain * (p > 0.0f ? 1.0f - p : 1.0f), gain * (p < 0.0f ? 1.0f + p : 1.0f)};
+}
 
 void audio_mix_render(AudioMixer& m, AudioControls& c, const AudioSound* sounds, float* out, int32_t frames) {
     const bool silent = m.master <= 0.0f && c.master_target.load(std::memory_order_relaxed) <= 0.0f;

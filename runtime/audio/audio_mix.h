@@ -23,6 +23,14 @@ inline constexpr float kAudioSandLevel = 0.8f;
 inline constexpr float kAudioTuneLevel = 0.45f;
 inline constexpr float kAudioMasterLevel = 0.8f;
 
+// The left and right gains of a sound at `pan` (-1 left .. 1 right) and
+// `gain`: the far side falls off, the near side keeps the gain.
+struct AudioBalance {
+    float left;
+    float right;
+};
+AudioBalance audio_balance(float pan, float gain);
+
 // Writes `frames` interleaved stereo frames to `out`, first taking the
 // effect starts waiting in the controls. While the output is faded out and
 // meant to stay so, nothing advances: the tune and the loops resume where

@@ -26,13 +26,13 @@ void audio_play(int32_t sound, float pan, float gain, int32_t vary) {
     if (c.master_target.load(std::memory_order_relaxed) <= 0.0f) return;
     const uint32_t write = c.start_write.load(std::memory_order_relaxed);
     if (write - c.start_read.load(std::memory_order_acquire) >= kAudioStartQueue) return;
-    const float p = pan < -1.0f ? -1.0f : pan > 1.0f ? 1.0f : pan;
     // A little gain variation too: every other cue 10 % quieter.
     const float g = (gain > 1.0f ? 1.0f : gain) * (((vary >> 7) & 1) != 0 ? 0.9f : 1.0f);
     AudioStart& s = c.starts[write % kAudioStartQueue];
     s.sound = sound;
-    s.left = g * (p > 0.0f ? 1.0f - p : 1.0f);
-    s.right = g * (p < 0.0f ? 1.0f + p : 1.0f);
+    const AudioBalance b = audio_balance(pan, g);
+    s.left = b.left;
+    s.right = b.right;
     s.step = static_cast<uint32_t>(audio_vary_ratio(vary) * 65536.0f + 0.5f);
     s.delay = audio_vary_delay_frames(vary);
     c.start_write.store(write + 1, std::memory_order_release);
